@@ -1,0 +1,50 @@
+#include "platform/engine/core/Paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+std::string TrimSlash(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+}  // namespace
+
+std::string Paths::PersistentDataPath() {
+    if (auto v = Env("BOTBLOCKS_DATA_DIR"); !v.empty()) return TrimSlash(v);
+    if (auto v = Env("XDG_DATA_HOME"); !v.empty()) return TrimSlash(v) + "/botblocks";
+    auto home = Env("HOME");
+    if (home.empty()) home = "/tmp";
+    return TrimSlash(home) + "/.local/share/botblocks";
+}
+
+std::string Paths::ExecutableDir() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
+
+std::string Paths::PackagedDataPath() {
+    if (auto v = Env("BOTBLOCKS_RESOURCES"); !v.empty()) return TrimSlash(v);
+    std::error_code ec;
+    fs::path dir = ExecutableDir();
+    // Installed layout: resources/ beside the executable; build tree: walk up to the source tree.
+    for (int i = 0; i < 5 && !dir.empty(); ++i) {
+        if (fs::is_directory(dir / "resources", ec)) return (dir / "resources").string();
+        if (dir == dir.parent_path()) break;
+        dir = dir.parent_path();
+    }
+    return (fs::path(ExecutableDir()) / "resources").string();
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#include "platform/engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/Scene.h"
+
+namespace engine {
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
+    auto go = std::make_shared<GameObject>(name);
+    GameObject* raw = go.get();
+    if (parent && !parent->IsDestroyed()) {
+        go->_parent = parent;
+        go->_inScene = true;
+        go->_layer = parent->_layer;
+        parent->_children.push_back(std::move(go));
+        raw->UpdateActiveInHierarchy();
+    } else {
+        Scene::Current().AddRoot(std::move(go));
+    }
+    return raw;
+}
+
+void GameObject::Destroy(GameObject* go) {
+    if (!go || go->_destroyed || go->_destroyPending) return;
+    go->_destroyPending = true;
+    Scene::Current()._pendingObjects.push_back(go);
+}
+
+void GameObject::Destroy(Component* c) {
+    if (!c || c->_destroyed || c->_destroyPending) return;
+    c->_destroyPending = true;
+    Scene::Current()._pendingComponents.push_back(c);
+}
+
+void GameObject::DestroyImmediate(GameObject* go) {
+    if (!go || go->_destroyed) return;
+    auto keep = std::static_pointer_cast<GameObject>(go->shared_from_this());
+    Scene::Current().DestroyObjectNow(go);
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    _layer = layer;
+    for (auto& c : _children) c->SetLayerRecursively(layer);
+}
+
+bool GameObject::IsGone(const Component* c) { return c->IsDestroyed(); }
+
+void GameObject::Attach(std::shared_ptr<Component> c) {
+    if (_destroyed) throw std::logic_error("AddComponent on a destroyed object: " + _name);
+    c->_gameObject = this;
+    Component* raw = c.get();
+    _components.push_back(std::move(c));
+    Scene::Current().Register(raw);
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    UpdateActiveInHierarchy();
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+    bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
+    bool was = _activeInHierarchy;
+    _activeInHierarchy = now;
+    if (was != now && _inScene) {
+        Scene& scene = Scene::Current();
+        auto comps = _components;
+        for (auto& c : comps) {
+            if (now) {
+                scene.ActivateComponent(c.get());
+            } else {
+                scene.DeactivateComponent(c.get());
+                c->StopAllCoroutines();
+            }
+        }
+    }
+    auto children = _children;
+    for (auto& ch : children) ch->UpdateActiveInHierarchy();
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    if (parent == _parent || parent == this) return;
+    for (GameObject* p = parent; p; p = p->_parent)
+        if (p == this) throw std::logic_error("SetParent would make a cycle: " + _name);
+    std::shared_ptr<GameObject> self;
+    if (_parent) {
+        auto& sib = _parent->_children;
+        for (auto it = sib.begin(); it != sib.end(); ++it)
+            if (it->get() == this) {
+                self = *it;
+                sib.erase(it);
+                break;
+            }
+    } else {
+        self = Scene::Current().DetachRoot(this);
+    }
+    if (!self) self = std::static_pointer_cast<GameObject>(shared_from_this());
+    _parent = parent;
+    if (parent) {
+        parent->_children.push_back(std::move(self));
+    } else {
+        Scene::Current().AddRoot(std::move(self));
+    }
+    UpdateActiveInHierarchy();
+}
+
+size_t GameObject::GetSiblingIndex() const {
+    const auto& sib = _parent ? _parent->_children : Scene::Current().roots();
+    for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return i;
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(size_t index) {
+    auto& sib = _parent ? _parent->_children : Scene::Current()._roots;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    if (it == sib.end()) return;
+    auto self = *it;
+    sib.erase(it);
+    index = std::min(index, sib.size());
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }
+void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+GameObject* GameObject::Find(const std::string& path) const {
+    auto slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto& c : _children) {
+        if (c->_destroyed || c->_name != first) continue;
+        if (slash == std::string::npos) return c.get();
+        if (auto* g = c->Find(path.substr(slash + 1))) return g;
+    }
+    return nullptr;
+}
+
+std::string GameObject::Path() const {
+    return _parent ? _parent->Path() + "/" + _name : _name;
+}
+
+}  // namespace engine

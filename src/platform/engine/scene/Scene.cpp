@@ -1,0 +1,201 @@
+#include "platform/engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/core/Console.h"
+#include "platform/engine/time/FrameLoop.h"
+
+namespace engine {
+
+namespace {
+template <typename Fn>
+void Guarded(const char* what, Component* c, Fn fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Console::Error(std::string(what) + " of " + c->name() + " failed: " + e.what());
+    }
+}
+}  // namespace
+
+Scene& Scene::Current() {
+    static Scene scene;
+    return scene;
+}
+
+void Scene::Reset() {
+    auto roots = _roots;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyObjectNow(it->get());
+    _roots.clear();
+    _components.clear();
+    _startQueue.clear();
+    _pendingObjects.clear();
+    _pendingComponents.clear();
+}
+
+GameObject* Scene::Find(const std::string& nameOrPath) const {
+    if (nameOrPath.find('/') != std::string::npos) {
+        auto slash = nameOrPath.find('/');
+        std::string first = nameOrPath.substr(0, slash);
+        for (auto& r : _roots)
+            if (r->name() == first && !r->IsDestroyed())
+                if (auto* g = r->Find(nameOrPath.substr(slash + 1))) return g;
+        return nullptr;
+    }
+    std::vector<GameObject*> stack;
+    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->IsDestroyed()) continue;
+        if (g->name() == nameOrPath) return g;
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void Scene::AddRoot(std::shared_ptr<GameObject> go) {
+    go->_inScene = true;
+    _roots.push_back(std::move(go));
+}
+
+std::shared_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
+    for (auto it = _roots.begin(); it != _roots.end(); ++it)
+        if (it->get() == go) {
+            auto keep = *it;
+            _roots.erase(it);
+            return keep;
+        }
+    return nullptr;
+}
+
+void Scene::Register(Component* c) {
+    _components.push_back(c);
+    if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
+}
+
+void Scene::ActivateComponent(Component* c) {
+    if (c->_destroyed) return;
+    if (!c->_awoken) {
+        c->_awoken = true;
+        Guarded("Awake", c, [&] { c->Awake(); });
+        if (c->_destroyed || !c->gameObject()->activeInHierarchy()) return;
+    }
+    if (c->_enabled && !c->_enabledCalled) {
+        c->_enabledCalled = true;
+        Guarded("OnEnable", c, [&] { c->OnEnable(); });
+        if (!c->_started && !c->_startQueued) {
+            c->_startQueued = true;
+            _startQueue.push_back(c);
+        }
+    }
+}
+
+void Scene::DeactivateComponent(Component* c) {
+    if (c->_enabledCalled) {
+        c->_enabledCalled = false;
+        Guarded("OnDisable", c, [&] { c->OnDisable(); });
+    }
+}
+
+void Scene::RunStart() {
+    if (_startQueue.empty()) return;
+    std::vector<Component*> queue;
+    queue.swap(_startQueue);
+    for (Component* c : queue) {
+        c->_startQueued = false;
+        if (c->_destroyed || c->_started) continue;
+        if (!c->isActiveAndEnabled()) continue;  // queued again when activated
+        c->_started = true;
+        Guarded("Start", c, [&] { c->Start(); });
+    }
+}
+
+template <typename Fn>
+void Scene::ForEachActive(unsigned flag, Fn fn) {
+    const size_t n = _components.size();  // components added now start next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (!c || c->_destroyed || !c->_started || !c->_enabled) continue;
+        if (!(c->UpdateMask() & flag)) continue;
+        if (!c->gameObject()->activeInHierarchy()) continue;
+        fn(c);
+    }
+}
+
+void Scene::RunUpdate() {
+    ForEachActive(Component::kUpdate, [](Component* c) { Guarded("Update", c, [&] { c->Update(); }); });
+}
+void Scene::RunFixedUpdate() {
+    ForEachActive(Component::kFixedUpdate, [](Component* c) { Guarded("FixedUpdate", c, [&] { c->FixedUpdate(); }); });
+}
+void Scene::RunLateUpdate() {
+    ForEachActive(Component::kLateUpdate, [](Component* c) { Guarded("LateUpdate", c, [&] { c->LateUpdate(); }); });
+}
+
+void Scene::ProcessDestroyed() {
+    // Destroy may be called from OnDestroy: loop until nothing is pending.
+    while (!_pendingComponents.empty() || !_pendingObjects.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(_pendingComponents);
+        for (Component* c : comps) DestroyComponentNow(c);
+        std::vector<GameObject*> objs;
+        objs.swap(_pendingObjects);
+        for (GameObject* g : objs) DestroyObjectNow(g);
+    }
+    if (_compact) {
+        _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+        _compact = false;
+    }
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    if (c->_destroyed) return;
+    GameObject* go = c->gameObject();
+    std::shared_ptr<Component> keep;
+    if (go) {
+        for (auto& sp : go->_components)
+            if (sp.get() == c) keep = sp;
+    }
+    DeactivateComponent(c);
+    FrameLoop::Main().StopRoutinesOf(c);
+    c->_destroyed = true;
+    if (c->_awoken) Guarded("OnDestroy", c, [&] { c->OnDestroy(); });
+    c->OnDestroyedInternal();
+    for (auto& p : _components)
+        if (p == c) {
+            p = nullptr;
+            _compact = true;
+        }
+    _startQueue.erase(std::remove(_startQueue.begin(), _startQueue.end(), c), _startQueue.end());
+    if (go) {
+        auto& v = go->_components;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](auto& sp) { return sp.get() == c; }), v.end());
+    }
+}
+
+void Scene::DestroyObjectNow(GameObject* go) {
+    if (go->_destroyed) return;
+    // Children first, last child first; then this object's components.
+    auto children = go->_children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyObjectNow(it->get());
+    auto comps = go->_components;
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) DestroyComponentNow(it->get());
+    go->_destroyed = true;
+    std::shared_ptr<GameObject> keep;
+    if (go->_parent) {
+        auto& sib = go->_parent->_children;
+        for (auto it = sib.begin(); it != sib.end(); ++it)
+            if (it->get() == go) {
+                keep = *it;
+                sib.erase(it);
+                break;
+            }
+        go->_parent = nullptr;
+    } else {
+        keep = DetachRoot(go);
+    }
+    go->_children.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// Scene: owns the root objects and drives the components' lifecycle for the frame loop.
+// There is one current scene; Reset destroys everything at once (tests, shutdown).
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+class Scene {
+public:
+    static Scene& Current();
+
+    // Destroys every object immediately, calling OnDisable/OnDestroy.
+    void Reset();
+
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return _roots; }
+    // First object with this name anywhere (depth first), or a slash path from a root.
+    GameObject* Find(const std::string& nameOrPath) const;
+    template <typename T>
+    T* FindObjectOfType() const;
+
+    size_t ComponentCount() const { return _components.size(); }
+
+    // Called by the frame loop.
+    void RunStart();
+    void RunUpdate();
+    void RunFixedUpdate();
+    void RunLateUpdate();
+    void ProcessDestroyed();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    std::vector<std::shared_ptr<GameObject>> _roots;
+    std::vector<Component*> _components;  // every live component, in order added
+    std::vector<Component*> _startQueue;
+    std::vector<GameObject*> _pendingObjects;
+    std::vector<Component*> _pendingComponents;
+    bool _compact = false;
+
+    void AddRoot(std::shared_ptr<GameObject> go);
+    std::shared_ptr<GameObject> DetachRoot(GameObject* go);
+    void Register(Component* c);
+    void ActivateComponent(Component* c);
+    void DeactivateComponent(Component* c);
+    void DestroyObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    template <typename Fn>
+    void ForEachActive(unsigned flag, Fn fn);
+};
+
+}  // namespace engine
+
+#include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/GameObject.h"
+
+namespace engine {
+template <typename T>
+T* Scene::FindObjectOfType() const {
+    for (auto& r : _roots)
+        if (auto* t = r->GetComponentInChildren<T>()) return t;
+    return nullptr;
+}
+}  // namespace engine

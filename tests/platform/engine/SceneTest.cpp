@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/time/FrameLoop.h"
+#include "support/TestEnv.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string tag = "p") : tag(std::move(tag)) {}
+    std::string tag;
+    int updates = 0;
+    void Awake() override { g_log.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_log.push_back(tag + ".OnEnable"); }
+    void Start() override { g_log.push_back(tag + ".Start"); }
+    void Update() override { ++updates; }
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
+};
+
+class Other : public Component {};
+
+class SceneTest : public bbtest::LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        g_log.clear();
+    }
+};
+
+TEST_F(SceneTest, LifecycleOrder) {
+    auto* go = GameObject::Create("obj");
+    auto* p = go->AddComponent<Probe>("p");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(g_log.back(), "p.Start");
+    EXPECT_EQ(p->updates, 1);
+    go->SetActive(false);
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(p->updates, 1);
+    EXPECT_EQ(g_log.back(), "p.OnDisable");
+    go->SetActive(true);
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(p->updates, 2);
+}
+
+TEST_F(SceneTest, InactiveObjectAwakesOnFirstActivation) {
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("child", parent);
+    child->AddComponent<Probe>("c");
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrame) {
+    auto* go = GameObject::Create("doomed");
+    auto* p = go->AddComponent<Probe>("d");
+    WeakRef<GameObject> weakGo(go);
+    WeakRef<Probe> weakProbe(p);
+    FrameLoop::Main().Step(0.02);
+
+    GameObject::Destroy(go);
+    // Still usable until the frame ends.
+    EXPECT_TRUE(weakGo);
+    EXPECT_EQ(weakGo->name(), "doomed");
+    EXPECT_EQ(go->GetComponent<Probe>(), p);
+    EXPECT_EQ(Scene::Current().Find("doomed"), go);
+
+    FrameLoop::Main().Step(0.02);
+    EXPECT_FALSE(weakGo);
+    EXPECT_FALSE(weakProbe);
+    EXPECT_EQ(weakGo.get(), nullptr);
+    EXPECT_EQ(Scene::Current().Find("doomed"), nullptr);
+    EXPECT_EQ(g_log.back(), "d.OnDestroy");
+}
+
+TEST_F(SceneTest, DestroyingParentDestroysChildrenFirst) {
+    auto* parent = GameObject::Create("parent");
+    parent->AddComponent<Probe>("parent");
+    auto* child = GameObject::Create("child", parent);
+    child->AddComponent<Probe>("child");
+    FrameLoop::Main().Step(0.02);
+    g_log.clear();
+    GameObject::Destroy(parent);
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
+                                               "parent.OnDestroy"}));
+}
+
+TEST_F(SceneTest, ComponentSearchInChildrenAndParent) {
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    auto* b = GameObject::Create("b", a);
+    auto* probe = b->AddComponent<Probe>();
+    root->AddComponent<Other>();
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), probe);
+    EXPECT_EQ(b->GetComponentInParent<Other>(), root->GetComponent<Other>());
+    EXPECT_EQ(root->Find("a/b"), b);
+    EXPECT_EQ(b->Path(), "root/a/b");
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), probe);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 1u);
+}
+
+Routine Ticker(int* n) {
+    for (;;) {
+        ++*n;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(SceneTest, RoutinesStopWithTheirComponent) {
+    auto* go = GameObject::Create("r");
+    auto* p = go->AddComponent<Probe>();
+    int ticks = 0;
+    p->StartCoroutine(Ticker(&ticks));
+    FrameLoop::Main().StepFrames(2, 0.02);
+    EXPECT_EQ(ticks, 3);
+    go->SetActive(false);  // deactivating stops routines
+    FrameLoop::Main().StepFrames(2, 0.02);
+    EXPECT_EQ(ticks, 3);
+
+    go->SetActive(true);
+    p->StartCoroutine(Ticker(&ticks));
+    GameObject::Destroy(go);
+    FrameLoop::Main().StepFrames(3, 0.02);
+    EXPECT_EQ(ticks, 5);  // started (4), one more frame before the end-of-frame destroy (5)
+}
+
+TEST_F(SceneTest, SiblingOrderAndReparenting) {
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    auto* b = GameObject::Create("b", root);
+    a->SetAsLastSibling();
+    EXPECT_EQ(root->GetChild(0), b);
+    EXPECT_EQ(a->GetSiblingIndex(), 1u);
+    auto* other = GameObject::Create("other");
+    other->SetActive(false);
+    a->SetParent(other);
+    EXPECT_EQ(root->childCount(), 1u);
+    EXPECT_FALSE(a->activeInHierarchy());
+    EXPECT_THROW(other->SetParent(a), std::logic_error);
+}
+
+TEST_F(SceneTest, ExceptionInUpdateDoesNotStopOthers) {
+    struct Bad : Component {
+        void Update() override { throw std::runtime_error("bad"); }
+    };
+    GameObject::Create("bad")->AddComponent<Bad>();
+    auto* p = GameObject::Create("good")->AddComponent<Probe>();
+    FrameLoop::Main().StepFrames(2, 0.02);
+    EXPECT_EQ(p->updates, 2);
+}
+
+}  // namespace
