@@ -7,7 +7,10 @@
 #include <fstream>
 #include <random>
 
+#include "platform/engine/core/Console.h"
 #include "platform/engine/scene/Scene.h"
+#include "platform/engine/store/PlayerPrefs.h"
+#include "support/LogCapture.h"
 #include "platform/engine/time/FrameLoop.h"
 
 namespace bbtest {
@@ -51,10 +54,16 @@ void LoopTest::SetUp() {
         _oldData = old;
     }
     setenv("BOTBLOCKS_DATA_DIR", _data->str().c_str(), 1);
+    engine::PlayerPrefs::SetStore(nullptr);
+    engine::PlayerPrefs::Close();
+    // Logging is off unless the test captures it (as with an empty "password" setting).
+    engine::Console::SetEnabled(LogCapture::AnyActive());
 }
 
 void LoopTest::TearDown() {
     ResetEngine();
+    engine::PlayerPrefs::SetStore(nullptr);
+    engine::PlayerPrefs::Close();
     if (_hadData)
         setenv("BOTBLOCKS_DATA_DIR", _oldData.c_str(), 1);
     else

@@ -27,6 +27,11 @@ std::string Paths::PersistentDataPath() {
     return TrimSlash(home) + "/.local/share/botblocks";
 }
 
+std::string Paths::PlatformName() {
+    if (auto v = Env("BOTBLOCKS_PLATFORM"); !v.empty()) return v;
+    return "android";
+}
+
 std::string Paths::ExecutableDir() {
     std::error_code ec;
     auto exe = fs::read_symlink("/proc/self/exe", ec);

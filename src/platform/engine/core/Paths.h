@@ -12,6 +12,9 @@ class Paths {
 public:
     static std::string PersistentDataPath();
     static std::string PackagedDataPath();
+    // Resource platform name used in data and server paths: $BOTBLOCKS_PLATFORM, else "android"
+    // (the desktop build serves and stores resources the way the Android build does).
+    static std::string PlatformName();
     // Directory of the running executable.
     static std::string ExecutableDir();
 };

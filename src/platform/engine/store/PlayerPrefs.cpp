@@ -1,0 +1,63 @@
+#include "platform/engine/store/PlayerPrefs.h"
+
+#include <mutex>
+
+#include "platform/engine/core/Paths.h"
+
+namespace engine {
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<ISettingsStore> g_override;
+std::shared_ptr<SqliteSettingsStore> g_default;
+
+std::string DefaultPath() { return Paths::PersistentDataPath() + "/settings.db"; }
+}  // namespace
+
+std::shared_ptr<ISettingsStore> PlayerPrefs::Store() {
+    std::lock_guard lock(g_mutex);
+    if (g_override) return g_override;
+    std::string path = DefaultPath();
+    if (!g_default || g_default->path() != path) {
+        g_default.reset();
+        g_default = std::make_shared<SqliteSettingsStore>(path);
+    }
+    return g_default;
+}
+
+void PlayerPrefs::SetStore(std::shared_ptr<ISettingsStore> store) {
+    std::lock_guard lock(g_mutex);
+    g_override = std::move(store);
+}
+
+void PlayerPrefs::Close() {
+    std::lock_guard lock(g_mutex);
+    g_default.reset();
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Store()->Set(key, value); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
+    auto v = Store()->Get(key);
+    if (v)
+        if (auto* s = std::get_if<std::string>(&*v)) return *s;
+    return def;
+}
+void PlayerPrefs::SetInt(const std::string& key, int value) { Store()->Set(key, static_cast<int32_t>(value)); }
+int PlayerPrefs::GetInt(const std::string& key, int def) {
+    auto v = Store()->Get(key);
+    if (v)
+        if (auto* i = std::get_if<int32_t>(&*v)) return *i;
+    return def;
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Store()->Set(key, value); }
+float PlayerPrefs::GetFloat(const std::string& key, float def) {
+    auto v = Store()->Get(key);
+    if (v)
+        if (auto* f = std::get_if<float>(&*v)) return *f;
+    return def;
+}
+bool PlayerPrefs::HasKey(const std::string& key) { return Store()->Has(key); }
+void PlayerPrefs::DeleteKey(const std::string& key) { Store()->Delete(key); }
+void PlayerPrefs::DeleteAll() { Store()->DeleteAll(); }
+void PlayerPrefs::Save() { Store()->Flush(); }
+
+}  // namespace engine

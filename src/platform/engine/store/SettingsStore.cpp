@@ -1,0 +1,198 @@
+#include "platform/engine/store/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/engine/core/Console.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+// ---- memory ----
+
+std::optional<SettingValue> MemorySettingsStore::Get(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    auto it = _values.find(key);
+    if (it == _values.end()) return std::nullopt;
+    return it->second;
+}
+void MemorySettingsStore::Set(const std::string& key, const SettingValue& value) {
+    std::lock_guard lock(_mutex);
+    _values[key] = value;
+}
+bool MemorySettingsStore::Has(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    return _values.count(key) != 0;
+}
+void MemorySettingsStore::Delete(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    _values.erase(key);
+}
+void MemorySettingsStore::DeleteAll() {
+    std::lock_guard lock(_mutex);
+    _values.clear();
+}
+
+// ---- sqlite ----
+
+struct SqliteSettingsStore::Db {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    ~Db() {
+        if (upsert) sqlite3_finalize(upsert);
+        if (remove) sqlite3_finalize(remove);
+        if (db) sqlite3_close(db);
+    }
+};
+
+namespace {
+enum : int { kString = 0, kInt = 1, kFloat = 2 };
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::string path) : _path(std::move(path)) {
+    std::error_code ec;
+    fs::create_directories(fs::path(_path).parent_path(), ec);
+    std::string error;
+    if (OpenAndLoad(error)) return;
+    // Unreadable or corrupt: keep the old file for inspection and start a fresh one.
+    _db.reset();
+    _cache.clear();
+    _movedAside = _path + ".corrupt-" + std::to_string(std::time(nullptr));
+    fs::rename(_path, _movedAside, ec);
+    fs::remove(_path + "-wal", ec);
+    fs::remove(_path + "-shm", ec);
+    Console::Error("settings database " + _path + " could not be read (" + error + "); moved to " + _movedAside +
+                   " and started a new one");
+    std::string again;
+    if (!OpenAndLoad(again)) {
+        _db.reset();
+        Console::Error("settings database " + _path + " cannot be created (" + again + "); settings kept in memory only");
+    }
+}
+
+SqliteSettingsStore::~SqliteSettingsStore() = default;
+
+bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
+    _db = std::make_unique<Db>();
+    if (sqlite3_open_v2(_path.c_str(), &_db->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = _db->db ? sqlite3_errmsg(_db->db) : "open failed";
+        return false;
+    }
+    sqlite3_busy_timeout(_db->db, 5000);
+    auto exec = [&](const char* sql) {
+        char* msg = nullptr;
+        if (sqlite3_exec(_db->db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+            error = msg ? msg : "sql failed";
+            sqlite3_free(msg);
+            return false;
+        }
+        return true;
+    };
+    if (!exec("PRAGMA journal_mode=WAL;") || !exec("PRAGMA synchronous=FULL;") ||
+        !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"))
+        return false;
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(_db->db, "PRAGMA quick_check;", -1, &check, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(_db->db);
+        return false;
+    }
+    bool ok = sqlite3_step(check) == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    if (!ok) {
+        error = "integrity check failed";
+        return false;
+    }
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(_db->db, "SELECT key, type, value FROM prefs;", -1, &all, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(_db->db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        int type = sqlite3_column_int(all, 1);
+        if (type == kInt)
+            _cache[key] = static_cast<int32_t>(sqlite3_column_int(all, 2));
+        else if (type == kFloat)
+            _cache[key] = static_cast<float>(sqlite3_column_double(all, 2));
+        else {
+            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+            _cache[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 2)));
+        }
+    }
+    sqlite3_finalize(all);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(_db->db);
+        return false;
+    }
+    if (sqlite3_prepare_v2(_db->db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?);", -1,
+                           &_db->upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(_db->db, "DELETE FROM prefs WHERE key = ?;", -1, &_db->remove, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(_db->db);
+        return false;
+    }
+    return true;
+}
+
+std::optional<SettingValue> SqliteSettingsStore::Get(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    auto it = _cache.find(key);
+    if (it == _cache.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqliteSettingsStore::Set(const std::string& key, const SettingValue& value) {
+    std::lock_guard lock(_mutex);
+    _cache[key] = value;
+    if (!_db || !_db->upsert) return;
+    sqlite3_stmt* s = _db->upsert;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (auto* str = std::get_if<std::string>(&value)) {
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+    } else if (auto* i = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int(s, 3, *i);
+    } else {
+        sqlite3_bind_int(s, 2, kFloat);
+        sqlite3_bind_double(s, 3, std::get<float>(value));
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) Console::Error("settings: cannot store " + key + ": " + sqlite3_errmsg(_db->db));
+    sqlite3_reset(s);
+}
+
+bool SqliteSettingsStore::Has(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    return _cache.count(key) != 0;
+}
+
+void SqliteSettingsStore::Delete(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    _cache.erase(key);
+    if (!_db || !_db->remove) return;
+    sqlite3_reset(_db->remove);
+    sqlite3_bind_text(_db->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(_db->remove) != SQLITE_DONE)
+        Console::Error("settings: cannot delete " + key + ": " + sqlite3_errmsg(_db->db));
+    sqlite3_reset(_db->remove);
+}
+
+void SqliteSettingsStore::DeleteAll() {
+    std::lock_guard lock(_mutex);
+    _cache.clear();
+    if (_db && _db->db) sqlite3_exec(_db->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
+}
+
+void SqliteSettingsStore::Flush() {
+    std::lock_guard lock(_mutex);
+    if (_db && _db->db) sqlite3_wal_checkpoint_v2(_db->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace engine
