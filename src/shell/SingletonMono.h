@@ -22,23 +22,23 @@ namespace shell {
 template <typename T>
 class SingletonMono : public engine::Component {
 public:
-    static T* instance() { return _instance; }
+    static T* instance() { return static_cast<T*>(_instance); }
 
 protected:
     SingletonMono() {
         if (_instance && !_instance->IsDestroyed())
             throw std::runtime_error(engine::ClassNameOf<T>() + " must be singleton!");
-        _instance = static_cast<T*>(this);
+        _instance = this;  // the base pointer: T is not fully built yet
     }
     ~SingletonMono() override {
-        if (_instance == static_cast<T*>(this)) _instance = nullptr;
+        if (_instance == this) _instance = nullptr;
     }
     void OnDestroyedInternal() override {
-        if (_instance == static_cast<T*>(this)) _instance = nullptr;
+        if (_instance == this) _instance = nullptr;
     }
 
 private:
-    static inline T* _instance = nullptr;
+    static inline SingletonMono* _instance = nullptr;
 };
 
 template <typename T>
