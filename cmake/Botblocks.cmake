@@ -33,6 +33,6 @@ endfunction()
 # bb_bench(NAME SOURCE [DEPS ...]): one Google Benchmark program.
 function(bb_bench name src)
   add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARGN} ${HTTPLIB_LIBRARY} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${HTTPLIB_INCLUDE_DIR})
 endfunction()

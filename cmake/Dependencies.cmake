@@ -16,6 +16,13 @@ pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 if(BOTBLOCKS_TESTS OR BOTBLOCKS_BENCH)
   find_package(GTest REQUIRED)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # Debian builds cpp-httplib as a shared library; the header alone only declares it.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  # Debian's cpp-httplib is compiled: its header needs libcpp-httplib (empty when header-only).
+  find_library(HTTPLIB_LIBRARY cpp-httplib)
+  if(NOT HTTPLIB_LIBRARY)
+    set(HTTPLIB_LIBRARY "")
+  endif()
 endif()
 if(BOTBLOCKS_BENCH)
   find_package(benchmark REQUIRED)
