@@ -51,6 +51,10 @@ class DebugUtil {
 public:
     static constexpr const char* strLogName = "out_log.txt";
     static constexpr int64_t nLogFileMaxSize = 2097152;
+    // Logged in place of a secret (the "password" setting, Wi-Fi passwords): a fixed text that
+    // tells nothing of the value, not even its length.
+    static constexpr const char* SECRET_MASK = "******";
+    static std::string MaskSecret(std::string_view /*secret*/) { return SECRET_MASK; }
 
     template <typename... A>
     static void MyLog(std::string_view composite, const A&... args) {

@@ -58,19 +58,38 @@ SqliteSettingsStore::SqliteSettingsStore(std::string path) : _path(std::move(pat
     fs::create_directories(fs::path(_path).parent_path(), ec);
     std::string error;
     if (OpenAndLoad(error)) return;
-    // Unreadable or corrupt: keep the old file for inspection and start a fresh one.
+    int code = _db && _db->db ? (sqlite3_errcode(_db->db) & 0xFF) : SQLITE_CANTOPEN;
     _db.reset();
     _cache.clear();
-    _movedAside = _path + ".corrupt-" + std::to_string(std::time(nullptr));
-    fs::rename(_path, _movedAside, ec);
-    fs::remove(_path + "-wal", ec);
-    fs::remove(_path + "-shm", ec);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        // Held by another process: the file is sound, so leave it alone.
+        Console::Error("settings database " + _path + " is in use (" + error + "); settings kept in memory only");
+        return;
+    }
+    // Unreadable or corrupt: keep the old file for inspection and start a fresh one.
+    MoveAside();
     Console::Error("settings database " + _path + " could not be read (" + error + "); moved to " + _movedAside +
                    " and started a new one");
     std::string again;
     if (!OpenAndLoad(again)) {
         _db.reset();
+        _cache.clear();
         Console::Error("settings database " + _path + " cannot be created (" + again + "); settings kept in memory only");
+    }
+}
+
+void SqliteSettingsStore::MoveAside() {
+    std::error_code ec;
+    std::string base = _path + ".corrupt-" + std::to_string(std::time(nullptr));
+    _movedAside = base;
+    for (int n = 1; fs::exists(_movedAside, ec) && n < 1000; ++n) _movedAside = base + "-" + std::to_string(n);
+    fs::rename(_path, _movedAside, ec);
+    if (ec) fs::remove_all(_path, ec);  // cannot keep it: at least do not trip over it again
+    // The journal files belong to the old database: keep them beside it.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code e2;
+        if (fs::exists(_path + suffix, e2)) fs::rename(_path + suffix, _movedAside + suffix, e2);
+        if (e2) fs::remove(_path + suffix, e2);
     }
 }
 
@@ -101,7 +120,7 @@ bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
         error = sqlite3_errmsg(_db->db);
         return false;
     }
-    bool ok = sqlite3_step(check) == SQLITE_ROW &&
+    bool ok = sqlite3_step(check) == SQLITE_ROW && sqlite3_column_text(check, 0) &&
               std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!ok) {
@@ -115,7 +134,9 @@ bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
     }
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        if (!keyText) continue;  // not a row this store wrote
+        std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(all, 0)));
         int type = sqlite3_column_int(all, 1);
         if (type == kInt)
             _cache[key] = static_cast<int32_t>(sqlite3_column_int(all, 2));
@@ -141,57 +162,70 @@ bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
 }
 
 std::optional<SettingValue> SqliteSettingsStore::Get(const std::string& key) {
-    std::lock_guard lock(_mutex);
+    std::shared_lock lock(_cacheMutex);
     auto it = _cache.find(key);
     if (it == _cache.end()) return std::nullopt;
     return it->second;
 }
 
 void SqliteSettingsStore::Set(const std::string& key, const SettingValue& value) {
-    std::lock_guard lock(_mutex);
-    _cache[key] = value;
-    if (!_db || !_db->upsert) return;
-    sqlite3_stmt* s = _db->upsert;
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (auto* str = std::get_if<std::string>(&value)) {
-        sqlite3_bind_int(s, 2, kString);
-        sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
-    } else if (auto* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(s, 2, kInt);
-        sqlite3_bind_int(s, 3, *i);
-    } else {
-        sqlite3_bind_int(s, 2, kFloat);
-        sqlite3_bind_double(s, 3, std::get<float>(value));
+    std::lock_guard db(_dbMutex);
+    if (_db && _db->upsert) {
+        sqlite3_stmt* s = _db->upsert;
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (auto* str = std::get_if<std::string>(&value)) {
+            sqlite3_bind_int(s, 2, kString);
+            sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+        } else if (auto* i = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_int(s, 2, kInt);
+            sqlite3_bind_int(s, 3, *i);
+        } else {
+            sqlite3_bind_int(s, 2, kFloat);
+            sqlite3_bind_double(s, 3, std::get<float>(value));
+        }
+        if (sqlite3_step(s) != SQLITE_DONE)
+            Console::Error("settings: cannot store " + key + ": " + sqlite3_errmsg(_db->db));
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
     }
-    if (sqlite3_step(s) != SQLITE_DONE) Console::Error("settings: cannot store " + key + ": " + sqlite3_errmsg(_db->db));
-    sqlite3_reset(s);
+    std::unique_lock cache(_cacheMutex);
+    _cache[key] = value;
 }
 
 bool SqliteSettingsStore::Has(const std::string& key) {
-    std::lock_guard lock(_mutex);
-    return _cache.count(key) != 0;
+    std::shared_lock lock(_cacheMutex);
+    return _cache.find(key) != _cache.end();
 }
 
 void SqliteSettingsStore::Delete(const std::string& key) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard db(_dbMutex);
+    if (_db && _db->remove) {
+        sqlite3_reset(_db->remove);
+        sqlite3_bind_text(_db->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(_db->remove) != SQLITE_DONE)
+            Console::Error("settings: cannot delete " + key + ": " + sqlite3_errmsg(_db->db));
+        sqlite3_reset(_db->remove);
+        sqlite3_clear_bindings(_db->remove);
+    }
+    std::unique_lock cache(_cacheMutex);
     _cache.erase(key);
-    if (!_db || !_db->remove) return;
-    sqlite3_reset(_db->remove);
-    sqlite3_bind_text(_db->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(_db->remove) != SQLITE_DONE)
-        Console::Error("settings: cannot delete " + key + ": " + sqlite3_errmsg(_db->db));
-    sqlite3_reset(_db->remove);
 }
 
 void SqliteSettingsStore::DeleteAll() {
-    std::lock_guard lock(_mutex);
+    std::lock_guard db(_dbMutex);
+    if (_db && _db->db) {
+        char* msg = nullptr;
+        if (sqlite3_exec(_db->db, "DELETE FROM prefs;", nullptr, nullptr, &msg) != SQLITE_OK)
+            Console::Error(std::string("settings: cannot delete all: ") + (msg ? msg : "?"));
+        sqlite3_free(msg);
+    }
+    std::unique_lock cache(_cacheMutex);
     _cache.clear();
-    if (_db && _db->db) sqlite3_exec(_db->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr);
 }
 
 void SqliteSettingsStore::Flush() {
-    std::lock_guard lock(_mutex);
+    std::lock_guard db(_dbMutex);
     if (_db && _db->db) sqlite3_wal_checkpoint_v2(_db->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

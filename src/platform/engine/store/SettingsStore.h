@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <variant>
 
@@ -38,9 +39,14 @@ private:
     std::map<std::string, SettingValue> _values;
 };
 
-// SQLite in WAL mode, one durable transaction per Set. Reads come from a cache loaded at open.
+// SQLite in WAL mode (synchronous=FULL), one durable transaction per Set or Delete: when Set
+// returns, the value survives the process being killed. Reads come from a cache loaded at open
+// and never wait for a write in progress; writes are serialised, and the cache takes each value
+// once it is stored, in the order stored.
 // A database that cannot be opened or fails its integrity check is moved aside
-// ("<file>.corrupt-<unix time>") with a logged error and a fresh one is started.
+// ("<file>.corrupt-<unix time>[-n]") with a logged error and a fresh one is started. One held
+// locked by another process is left alone; then, as when no database can be made at all, the
+// values are kept in memory for the run (logged).
 // Safe to use from several threads.
 class SqliteSettingsStore : public ISettingsStore {
 public:
@@ -62,12 +68,13 @@ private:
     struct Db;
     std::string _path;
     std::string _movedAside;
-    std::mutex _mutex;
+    std::mutex _dbMutex;                 // guards _db; held for the whole of a write
+    mutable std::shared_mutex _cacheMutex;  // guards _cache; never held during disk I/O
     std::unique_ptr<Db> _db;
-    std::map<std::string, SettingValue> _cache;
+    std::map<std::string, SettingValue, std::less<>> _cache;
 
     bool OpenAndLoad(std::string& error);
-    void Exec(const char* sql);
+    void MoveAside();
 };
 
 }  // namespace engine
