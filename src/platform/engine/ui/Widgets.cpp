@@ -1,0 +1,9 @@
+#include "platform/engine/ui/Widgets.h"
+
+#include "platform/engine/prefab/ComponentRegistry.h"
+
+namespace engine {
+
+void RegisterWidgetComponents() {}
+
+}  // namespace engine

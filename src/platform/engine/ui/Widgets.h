@@ -1,0 +1,5 @@
+#pragma once
+// Registers the widget classes (Button, Toggle, ...) with the component registry.
+namespace engine {
+void RegisterWidgetComponents();
+}

@@ -1,0 +1,89 @@
+#include "UiTestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/engine/input/EventSystem.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/render/Sprite.h"
+
+namespace bbtest {
+
+void UiTest::SetUp() {
+    LoopTest::SetUp();
+    engine::Input::Reset();
+    renderer = engine::Renderer::CreateOffscreen(width, height);
+    ASSERT_TRUE(renderer);
+    auto* camGo = engine::GameObject::Create("UICamera");
+    camera = camGo->AddComponent<engine::Camera>();
+}
+
+void UiTest::TearDown() {
+    LoopTest::TearDown();
+    engine::EventSystem::Current().Reset();
+    engine::Input::Reset();
+    renderer.reset();
+}
+
+engine::Canvas* UiTest::MakeCanvas(const std::string& name, int sortingOrder, float planeDistance) {
+    auto* rt = engine::RectTransform::Create(name);
+    auto* c = rt->gameObject()->AddComponent<engine::Canvas>();
+    c->worldCamera = camera;
+    c->sortingOrder = sortingOrder;
+    c->planeDistance = planeDistance;
+    return c;
+}
+
+engine::Image* UiTest::MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                               engine::Color color) {
+    auto* rt = engine::RectTransform::Create(name, parent);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    auto* img = rt->gameObject()->AddComponent<engine::Image>();
+    img->SetColor(color);
+    return img;
+}
+
+engine::Color UiTest::PixelAt(float x, float y) {
+    return renderer->ReadPixel(static_cast<int>(x), static_cast<int>(renderer->height() - 1 - static_cast<int>(y)));
+}
+
+bool ColorNear(engine::Color a, engine::Color b, float tol) {
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+std::string CompareWithReference(engine::Renderer& r, const std::string& name, double maxBadShare) {
+    namespace fs = std::filesystem;
+    fs::path ref = fs::path(SourceDir()) / "tests/fixtures/ui" / (name + ".png");
+    const char* update = std::getenv("BOTBLOCKS_UPDATE_REFERENCES");
+    if (!fs::exists(ref) || (update && std::string(update) == "1")) {
+        std::string err;
+        if (!r.Screenshot(ref.string(), &err)) return err;
+        std::printf("reference picture written: %s\n", ref.string().c_str());
+        return "";
+    }
+    TempDir tmp("bbshot");
+    std::string shot = (tmp / (name + ".png")).string();
+    std::string err;
+    if (!r.Screenshot(shot, &err)) return err;
+    auto a = engine::Sprite::FromPng(ReadBytes(shot));
+    auto b = engine::Sprite::FromPng(ReadBytes(ref));
+    if (!a || !b) return "cannot read the pictures";
+    if (a->width() != b->width() || a->height() != b->height()) return "sizes differ";
+    size_t bad = 0;
+    for (int y = 0; y < a->height(); ++y)
+        for (int x = 0; x < a->width(); ++x) {
+            engine::Color p = a->GetPixel(x, y), q = b->GetPixel(x, y);
+            if (!ColorNear(p, q, 48.f / 255.f)) ++bad;
+        }
+    double share = static_cast<double>(bad) / (static_cast<double>(a->width()) * a->height());
+    if (share > maxBadShare) {
+        fs::path out = fs::path(std::getenv("BOTBLOCKS_BUILD_DIR") ? std::getenv("BOTBLOCKS_BUILD_DIR") : ".") / ("actual_" + name + ".png");
+        r.Screenshot(out.string());
+        return "pictures differ in " + std::to_string(share * 100) + "% of pixels (actual: " + out.string() + ")";
+    }
+    return "";
+}
+
+}  // namespace bbtest
