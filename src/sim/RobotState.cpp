@@ -5,25 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "shell/CRCUtil.h"
+
 namespace sim {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
+uint32_t Crc32(const uint8_t* data, size_t size) { return shell::CRCUtil::GetCRCValue({data, size}); }
 
 std::string RobotState::SafeFileName(const std::string& name) {
     std::string base = name;
@@ -128,6 +117,13 @@ const StoredFile* RobotState::Find(const std::string& name) const {
     for (const auto& f : files)
         if (f.name == name) return &f;
     return nullptr;
+}
+
+void RobotState::ClearFiles(const std::string& dir) {
+    files.clear();
+    if (dir.empty()) return;
+    std::error_code ec;
+    fs::remove_all(fs::path(dir) / "files", ec);
 }
 
 uint64_t RobotState::UsedBytes() const {

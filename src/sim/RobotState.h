@@ -34,6 +34,8 @@ public:
     // earlier file of the same name.
     bool PutFile(const std::string& dir, const StoredFile& meta, const std::vector<uint8_t>& data, std::string* error);
     const StoredFile* Find(const std::string& name) const;
+    // Forgets every file and deletes the stored copies.
+    void ClearFiles(const std::string& dir);
     uint64_t UsedBytes() const;
 
     // The name with every character outside [A-Za-z0-9._-] (slashes too) replaced by "_", so it
@@ -41,6 +43,7 @@ public:
     static std::string SafeFileName(const std::string& name);
 };
 
+// CRC-32 of a file's content, as the app computes it for QueryFilesExistRequest.
 uint32_t Crc32(const uint8_t* data, size_t size);
 
 }  // namespace sim

@@ -5,8 +5,15 @@
 #include <cstring>
 #include <sstream>
 
+#include "protocol/CommandRequest.h"
+#include "protocol/ConnectionRequests.h"
+#include "protocol/ConnectionResponses.h"
+#include "protocol/FlashMessages.h"
+#include "protocol/MessagePairs.h"
+#include "protocol/RunControlMessages.h"
 #include "protocol/MessageTypes.h"
 #include "sim/DownloadFile.h"
+#include "sim/LiveCommands.h"
 #include "sim/ProgramExecutor.h"
 #include "sim/SimWorld.h"
 
@@ -30,21 +37,6 @@ constexpr uint8_t kStm = U8(FirstMessageType::STM32Common);
 constexpr uint8_t kRecvUdp = U8(ReceiveFirstMessageType::UDPConnect);
 constexpr uint8_t kRecvStm = U8(ReceiveFirstMessageType::STM32Response);
 
-void PutU32BE(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v >> 24));
-    b.push_back(uint8_t(v >> 16));
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-
-void PutAddress(std::vector<uint8_t>& b, uint32_t a) { PutU32BE(b, a); }
-
-// Resource versions travel as two bytes read back as hi * 64 + lo.
-void PutVersion64(std::vector<uint8_t>& b, int v) {
-    v = std::clamp(v, 0, 255 * 64 + 63);
-    b.push_back(uint8_t(v / 64));
-    b.push_back(uint8_t(v % 64));
-}
 
 bool IsFirmwareFileType(int t) { return (t >= 3 && t <= 12 && t != 4) || t == 15 || t == 18 || t == 19; }
 bool IsFirmwareAppType(int a) { return a == 10 || (a >= 14 && a <= 21); }
@@ -142,6 +134,24 @@ bool VirtualRobot::Start(std::string* error) {
     _ports.tcp = _listener.LocalPort();
     _ports.file = _cfg.filePort;
 
+    // Run control and live commands use the pairs of the configured pairs file, like the app.
+    _pairs.clear();
+    _scratchReceivePair.reset();
+    for (const auto& e : protocol::MessagePairs::Load().entries) {
+        if (e.className == "ScratchReceive")
+            _scratchReceivePair = std::make_pair(e.pair.first, e.pair.second);
+        else
+            _pairs.emplace(std::make_pair(e.pair.first, e.pair.second), e);
+    }
+    if (!_cfg.worldFile.empty()) {
+        auto w = SimWorld::Load(_cfg.worldFile, &why);
+        if (!w) return fail(why);
+        _liveWorld = std::move(*w);
+    }
+    _live = SimRobot{};
+    _live.PlaceAt(_liveWorld.startX, _liveWorld.startY, _liveWorld.startHeading);
+    _startTime = std::chrono::steady_clock::now();
+
     _stopping = false;
     _running = true;
     _discoveryThread = std::thread([this] { DiscoveryLoop(); });
@@ -216,43 +226,42 @@ void VirtualRobot::Record(const RobotFrame& f) {
     if (onRequest) onRequest(f);
 }
 
+protocol::Bytes VirtualRobot::AddressBytes() const {
+    uint32_t a = _address == 0 ? 0x7F000001u : _address;
+    return {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
+}
+
 std::vector<uint8_t> VirtualRobot::HeartbeatBody() const {
     std::lock_guard lk(_stateMutex);
-    std::vector<uint8_t> b;
+    const auto& fw = _state.firmwareVersion;
     if (_cfg.kind == RobotKind::Cerebo) {
-        b.push_back(_programRunning ? 1 : 0);
-        b.push_back(uint8_t(_cfg.robotVersion >> 8));
-        b.push_back(uint8_t(_cfg.robotVersion));
-        b.insert(b.end(), _state.firmwareVersion.begin(), _state.firmwareVersion.end());
-        b.push_back(0);  // protect
-    } else {
-        b.insert(b.end(), _state.firmwareVersion.begin(), _state.firmwareVersion.end());
-        b.push_back(uint8_t(_state.languageType));
-        b.push_back(0);  // protect
-        PutVersion64(b, _state.cnVersion);
-        b.push_back(_cfg.charge ? 1 : 0);
-        PutVersion64(b, _state.enVersion);
+        protocol::HeartbeatResponse r;
+        r.running = _programRunning;
+        r.robotVersion = _cfg.robotVersion;
+        r.STM32Version.assign(fw.begin(), fw.end());
+        r.protect = false;
+        return r.EncodeBody();
     }
-    return b;
+    protocol::CeridaHeartbeatResponse r;
+    r.STM32Version.assign(fw.begin(), fw.end());
+    r.languageType = uint8_t(_state.languageType);
+    r.protect = false;
+    r.audioCNVersion = std::clamp(_state.cnVersion, 0, 255 * 64 + 63);
+    r.charge = _cfg.charge;
+    r.audioENVersion = std::clamp(_state.enVersion, 0, 255 * 64 + 63);
+    return r.EncodeBody();
 }
 
 std::vector<uint8_t> VirtualRobot::CeridaWifiBody() const {
-    std::vector<uint8_t> b;
-    b.push_back(uint8_t(_cfg.machineType));
-    b.push_back(0);  // expand machine type
-    b.push_back(uint8_t(_cfg.robotVersion >> 8));
-    b.push_back(uint8_t(_cfg.robotVersion));
-    b.push_back(_refuse ? 1 : 0);  // 00 = connectable
-    b.insert(b.end(), 3, 0);
-    std::string id = _cfg.uniqueID;
-    id.resize(12, '\0');
-    b.insert(b.end(), id.begin(), id.end());
-    PutAddress(b, _address == 0 ? 0x7F000001u : _address);
-    b.insert(b.end(), 4, 0);
-    std::string name = _cfg.name.substr(0, 19);
-    name.resize(19, '\0');
-    b.insert(b.end(), name.begin(), name.end());
-    return b;
+    protocol::CeridaWIFIResponse r;
+    r.mainMachineType = uint8_t(_cfg.machineType);
+    r.expandMachineType = 0;
+    r.versionNum = _cfg.robotVersion;
+    r.tcpConnectable = !_refuse;
+    r.uniqueID = _cfg.uniqueID;
+    r.ips = AddressBytes();
+    r.name = _cfg.name;
+    return r.EncodeBody();
 }
 
 void VirtualRobot::DiscoveryLoop() {
@@ -270,12 +279,20 @@ void VirtualRobot::DiscoveryLoop() {
             Record(*f);
             if (f->first != kUdp) continue;
             std::vector<uint8_t> reply;
-            uint32_t self = _address == 0 ? 0x7F000001u : _address;
             if (f->second == U8(MessageTypeOfUDPConnect::HotspotRequest) ||
                 (f->second == U8(MessageTypeOfUDPConnect::WIFIRequest) && _cfg.kind == RobotKind::Cerebo)) {
                 std::vector<uint8_t> body;
-                PutAddress(body, self);
-                body.push_back(_refuse ? 0 : 1);
+                if (f->second == U8(MessageTypeOfUDPConnect::HotspotRequest)) {
+                    protocol::HotspotResponse h;
+                    h.ips = AddressBytes();
+                    h.connectable = !_refuse;
+                    body = h.EncodeBody();
+                } else {
+                    protocol::WIFIResponse w;
+                    w.ips = AddressBytes();
+                    w.connectable = !_refuse;
+                    body = w.EncodeBody();
+                }
                 uint8_t second = f->second == U8(MessageTypeOfUDPConnect::HotspotRequest)
                                      ? U8(ReceiveMessageTypeOfUDPConnect::HotspotResponse)
                                      : U8(ReceiveMessageTypeOfUDPConnect::WIFIResponse);
@@ -400,15 +417,14 @@ bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const st
                 return true;
             }
             case U8(MessageTypeOfUDPConnect::SetFSVersion): {
-                if (f.body.size() < 3) return false;
-                int version = (f.body[0] << 8) | f.body[1];
-                int lang = f.body[2];
+                protocol::SetFSVersion m;
+                if (!m.DecodeBody(f.body)) return false;
                 std::lock_guard lk(_stateMutex);
-                if (lang == 1)
-                    _state.enVersion = version;
+                if (m.languageType == 1)
+                    _state.enVersion = m.version;
                 else
-                    _state.cnVersion = version;
-                _state.languageType = lang;
+                    _state.cnVersion = m.version;
+                _state.languageType = m.languageType;
                 SaveState(nullptr);
                 return false;
             }
@@ -420,7 +436,9 @@ bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const st
         switch (f.second) {
             case U8(MessageTypeOfSTM32Common::GetSTM32VersionRequest): {
                 auto v = FirmwareVersion();
-                send(kRecvStm, U8(ReceiveMessageTypeOfSTM32::GetSTM32VersionResponse), {v.begin(), v.end()});
+                protocol::GetSTM32VersionResponse r;
+                r.STM32Version.assign(v.begin(), v.end());
+                send(kRecvStm, U8(ReceiveMessageTypeOfSTM32::GetSTM32VersionResponse), r.EncodeBody());
                 return false;
             }
             case U8(MessageTypeOfSTM32Common::QueryFlashSizeRequest):
@@ -430,14 +448,25 @@ bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const st
                 {
                     std::lock_guard lk(_stateMutex);
                     if (format) {
-                        _state.files.clear();
+                        _state.ClearFiles(_cfg.stateDir);
                         _state.cnVersion = _state.enVersion = 0;
                         SaveState(nullptr);
                     }
                     used = _state.UsedBytes();
                 }
-                std::vector<uint8_t> body{1};
-                PutU32BE(body, uint32_t(used >= _cfg.flashCapacity ? 0 : _cfg.flashCapacity - used));
+                int freeBytes = int(used >= _cfg.flashCapacity ? 0 : _cfg.flashCapacity - used);
+                std::vector<uint8_t> body;
+                if (format) {
+                    protocol::FormatFlashResponse r;
+                    r.paramNum = 1;
+                    r.size = freeBytes;
+                    body = r.EncodeBody();
+                } else {
+                    protocol::QueryFlashSizeResponse r;
+                    r.paramNum = 1;
+                    r.size = freeBytes;
+                    body = r.EncodeBody();
+                }
                 send(kRecvStm,
                      format ? U8(ReceiveMessageTypeOfSTM32::FormatFlashResponse)
                             : U8(ReceiveMessageTypeOfSTM32::QueryFlashSizeResponse),
@@ -449,42 +478,45 @@ bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const st
         }
     }
     if (f.first == kFile && f.second == U8(MessageTypeOfFileTransfer::QueryFilesExistRequest)) {
-        // count, then per file: name length, name, size (4, big-endian), CRC-32 (4, big-endian).
-        const auto& b = f.body;
-        if (b.empty()) return false;
-        size_t n = b[0], at = 1;
-        std::vector<uint8_t> body{uint8_t(n)};
-        std::lock_guard lk(_stateMutex);
-        for (size_t i = 0; i < n; ++i) {
-            bool exists = false;
-            if (at < b.size()) {
-                size_t len = b[at++];
-                if (at + len + 8 <= b.size()) {
-                    std::string name(b.begin() + long(at), b.begin() + long(at + len));
-                    at += len;
-                    uint32_t size = (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-                    uint32_t crc = (uint32_t(b[at + 4]) << 24) | (uint32_t(b[at + 5]) << 16) | (uint32_t(b[at + 6]) << 8) | b[at + 7];
-                    at += 8;
-                    const StoredFile* sf = _state.Find(name);
-                    exists = sf && sf->size == size && sf->crc == crc;
-                } else {
-                    at = b.size();
-                }
+        protocol::QueryFilesExistRequest q;
+        if (!q.DecodeBody(f.body)) return false;
+        protocol::QueryFilesExistResponse r;
+        r.fileNum = uint8_t(q.files.size());
+        std::vector<bool> exists;
+        {
+            std::lock_guard lk(_stateMutex);
+            for (size_t i = 0; i < q.files.size(); ++i) {
+                const StoredFile* sf = _state.Find(q.files[i]);
+                exists.push_back(sf && int64_t(sf->size) == int64_t(uint32_t(q.sizes[i])) && sf->crc == q.crcs[i]);
             }
-            body.push_back(exists ? 0 : 1);
         }
-        if (!_silent) {
-            auto frame = Frame(kRecvUdp, U8(ReceiveMessageTypeOfUDPConnect::QueryFilesExistResponse), body);
-            _stateMutex.unlock();
-            Delay();
-            if (!_silent && !_stopping) reply(frame);
-            _stateMutex.lock();
-        }
+        r.exists = exists;
+        send(kRecvUdp, U8(ReceiveMessageTypeOfUDPConnect::QueryFilesExistResponse), r.EncodeBody());
         return false;
     }
-    if (_stopPair && f.first == _stopPair->first && f.second == _stopPair->second) {
-        StopProgram();
+    auto pair = _pairs.find({f.first, f.second});
+    if (pair == _pairs.end()) return false;
+    const protocol::MessagePairEntry& e = pair->second;
+    if (e.className == "StopExecution") {
+        protocol::StopExecution m;
+        if (m.DecodeBody(f.body)) StopProgram();
         return false;
+    }
+    if (!e.type) return false;
+    auto msg = e.type->Create();
+    auto* cmd = dynamic_cast<protocol::CommandRequest*>(msg.get());
+    if (!cmd || !cmd->DecodeBody(f.body)) return false;
+    int value;
+    {
+        std::lock_guard lk(_stateMutex);
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - _startTime).count();
+        value = ApplyLiveCommand(e.className, *cmd, LiveContext{_live, _liveWorld, now});
+    }
+    if (_scratchReceivePair) {
+        protocol::ScratchReceive r;
+        r.messID = cmd->messId;
+        r.value = value;
+        send(_scratchReceivePair->first, _scratchReceivePair->second, r.EncodeBody());
     }
     return false;
 }
@@ -613,6 +645,10 @@ int VirtualRobot::LanguageType() const {
 std::vector<StoredFile> VirtualRobot::Files() const {
     std::lock_guard lk(_stateMutex);
     return _state.files;
+}
+SimRobot VirtualRobot::LiveRobot() const {
+    std::lock_guard lk(_stateMutex);
+    return _live;
 }
 std::vector<RobotFrame> VirtualRobot::Received() const {
     std::lock_guard lk(_stateMutex);

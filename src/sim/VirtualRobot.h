@@ -17,8 +17,9 @@
 //   TCP (connection): ConnectRequest and every heartbeat request -> the heartbeat reply of its
 //     kind; the queries below as well.
 //   data port (UDP) and TCP: GetSTM32VersionRequest, QueryFlashSizeRequest, FormatFlashRequest,
-//     QueryFilesExistRequest, SetFSVersion (no reply), StopExecution (no reply). Replies to a
-//     datagram go back to the datagram's sender.
+//     QueryFilesExistRequest, SetFSVersion (no reply), StopExecution (no reply), and the live
+//     command requests (pairs from config/message_pairs.json), which act on LiveRobot() and are
+//     answered with a ScratchReceive (messID, value). Replies to a datagram go back to its sender.
 // Faults a test can switch on at any time: Refuse (discovery says "not connectable"), Silent (no
 // replies on TCP or the data port), SetReplyDelay (every reply that many seconds late),
 // DropConnections (closes the open TCP connections now), SetDropAfterHeartbeats.
@@ -30,6 +31,7 @@
 // public method may be called from any thread.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,9 +42,13 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/Bytes.h"
+#include "protocol/MessagePairs.h"
 #include "sim/FrameReader.h"
 #include "sim/Net.h"
 #include "sim/RobotState.h"
+#include "sim/SimRobot.h"
+#include "sim/SimWorld.h"
 
 namespace sim {
 
@@ -115,6 +121,9 @@ public:
     // Waits (bounded) until no program runs; false on time-out.
     bool WaitProgramEnd(double seconds) const;
 
+    // The robot that live command requests act on (a copy).
+    SimRobot LiveRobot() const;
+
     // Observations.
     std::array<uint8_t, 4> FirmwareVersion() const;
     int CnVersion() const;
@@ -160,7 +169,11 @@ private:
     RobotState _state;
     std::map<std::pair<uint8_t, uint8_t>, uint8_t> _sequence;
     std::vector<RobotFrame> _received;
-    std::optional<std::pair<uint8_t, uint8_t>> _stopPair;
+    std::map<std::pair<uint8_t, uint8_t>, protocol::MessagePairEntry> _pairs;  // from the pairs file
+    std::optional<std::pair<uint8_t, uint8_t>> _scratchReceivePair;
+    SimRobot _live;       // what live commands act on (guarded by _stateMutex)
+    SimWorld _liveWorld;
+    std::chrono::steady_clock::time_point _startTime;
 
     mutable std::mutex _programMutex;
     std::thread _programThread;
@@ -178,6 +191,7 @@ private:
     void Record(const RobotFrame& f);
     void JoinProgram();
     bool SaveState(std::string* error);
+    protocol::Bytes AddressBytes() const;
 };
 
 // "4.8.1.0" as four bytes; none unless four numbers 0 to 255.
