@@ -4,21 +4,21 @@ namespace shell {
 
 void Observer::SetNotifyFunction(NotifyHandler func) {
     std::lock_guard lock(m_syncRoot);
-    m_notifyFunction = std::move(func);
+    m_notifyFunction = std::make_shared<const NotifyHandler>(std::move(func));
 }
 
 void Observer::NotifyObserver(const INotificationPtr& notification) {
-    NotifyHandler handler;
+    std::shared_ptr<const NotifyHandler> handler;
     {
         std::lock_guard lock(m_syncRoot);
         handler = m_notifyFunction;
     }
-    if (handler) handler(notification);
+    if (handler && *handler) (*handler)(notification);
 }
 
 bool Observer::CompareNotifyFunction(const NotifyHandler& func) const {
     std::lock_guard lock(m_syncRoot);
-    return m_notifyFunction == func;
+    return *m_notifyFunction == func;
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // Observer: one handler registered on the bus. The handler is read under the observer's own
 // lock, which is released before the handler runs.
+#include <memory>
 #include <mutex>
 
 #include "shell/IObserver.h"
@@ -9,14 +10,15 @@ namespace shell {
 
 class Observer : public IObserver {
 public:
-    explicit Observer(NotifyHandler func) : m_notifyFunction(std::move(func)) {}
+    explicit Observer(NotifyHandler func) : m_notifyFunction(std::make_shared<const NotifyHandler>(std::move(func))) {}
 
     void SetNotifyFunction(NotifyHandler func) override;
     void NotifyObserver(const INotificationPtr& notification) override;
     bool CompareNotifyFunction(const NotifyHandler& func) const override;
 
 private:
-    NotifyHandler m_notifyFunction;
+    // Shared, so a delivery takes the handler under the lock with one reference count.
+    std::shared_ptr<const NotifyHandler> m_notifyFunction;
     mutable std::mutex m_syncRoot;
 };
 
