@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 std::mutex g_fileMutex;
+// Widest alignment or digit count honoured; a wider one (a damaged or hostile language pack)
+// leaves the placeholder or value as it is instead of allocating without bound.
+constexpr int kMaxFormatWidth = 1000;
 
 std::string HexOf(const FormatArg& a, bool upper, int width) {
     uint64_t v = 0;
@@ -68,6 +71,7 @@ std::string ApplySpec(const FormatArg& a, std::string_view spec) {
         for (char c : spec.substr(1)) {
             if (c < '0' || c > '9') return DebugUtil::ToText(a);
             digits = digits * 10 + (c - '0');
+            if (digits > kMaxFormatWidth) return DebugUtil::ToText(a);  // texts from packs: no run-away padding
         }
     }
     if (!IsNumber(a)) return DebugUtil::ToText(a);
@@ -139,10 +143,12 @@ std::string DebugUtil::FormatArgs(std::string_view f, const std::vector<FormatAr
             for (char d : idxText) {
                 if (d < '0' || d > '9') { ok = false; break; }
                 index = index * 10 + static_cast<size_t>(d - '0');
+                if (index > 1000000) { ok = false; break; }
             }
             if (ok && comma != std::string_view::npos) {
                 std::string a(head.substr(comma + 1));
                 try { align = std::stoi(a); } catch (...) { ok = false; }
+                if (align > kMaxFormatWidth || align < -kMaxFormatWidth) ok = false;
             }
             if (!ok || index >= args.size()) {  // not a placeholder we can fill: keep it as written
                 out.append(f.substr(i, close - i + 1));

@@ -34,6 +34,10 @@ TEST_F(DebugUtilTest, CompositeFormatting) {
         {"   ab|cd   ", DebugUtil::Format("{0,5}|{1,-5}", "ab", "cd")},
         {"{0} and {x}", DebugUtil::Format("{{0}} and {x}")},
         {"missing {3}", DebugUtil::Format("missing {3}", 1)},
+        // Widths beyond any use are not honoured (a hostile pack must not exhaust memory).
+        {"{0,2000000000}", DebugUtil::Format("{0,2000000000}", 1)},
+        {"7", DebugUtil::Format("{0:D2000000000}", 7)},
+        {"{18446744073709551617}", DebugUtil::Format("{18446744073709551617}", 1)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }
