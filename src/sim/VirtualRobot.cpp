@@ -83,6 +83,14 @@ VirtualRobot::VirtualRobot(RobotConfig config) : _cfg(std::move(config)) {
 
 VirtualRobot::~VirtualRobot() { Stop(); }
 
+bool IsBroadcastLike(uint32_t address) { return address == 0 || address == 0xFFFFFFFFu || (address >> 28) == 0xE; }
+
+bool VirtualRobot::SendDatagram(hostactivity::Socket& s, const hostactivity::Endpoint& to,
+                                const std::vector<uint8_t>& frame) {
+    if (IsBroadcastLike(to.address)) return false;  // the robot answers one peer, never everyone
+    return s.SendTo(to, frame);
+}
+
 bool VirtualRobot::SaveState(std::string* error) { return _state.Save(_cfg.stateDir, error); }
 
 bool VirtualRobot::Start(std::string* error) {
@@ -92,11 +100,12 @@ bool VirtualRobot::Start(std::string* error) {
         _discovery.Close();
         _data.Close();
         _listener.Close();
+        _files.reset();
         return false;
     };
-    auto addr = ParseIPv4(_cfg.host);
+    auto addr = hostactivity::ParseIPv4(_cfg.host);
     if (!addr) return fail("--host \"" + _cfg.host + "\" is not an IPv4 address");
-    if (IsBroadcastLike(*addr) && *addr != 0) return fail("--host " + _cfg.host + " is a broadcast or multicast address");
+    if (IsBroadcastLike(*addr)) return fail("--host " + _cfg.host + " is a broadcast or multicast address");
     _address = *addr;
     if (_cfg.uniqueID.empty()) {
         uint32_t h = Crc32(reinterpret_cast<const uint8_t*>(_cfg.name.data()), _cfg.name.size());
@@ -120,19 +129,33 @@ bool VirtualRobot::Start(std::string* error) {
         if (!SaveState(&why)) return fail(why);
     }
 
-    auto d = Socket::BindUdp(_address, _cfg.discoveryPort, &why);
+    auto d = hostactivity::Socket::BindUdp(_address, _cfg.discoveryPort, false, &why);
     if (!d) return fail("discovery: " + why);
     _discovery = std::move(*d);
-    auto u = Socket::BindUdp(_address, _cfg.dataPort, &why);
+    auto u = hostactivity::Socket::BindUdp(_address, _cfg.dataPort, false, &why);
     if (!u) return fail("data port: " + why);
     _data = std::move(*u);
-    auto l = Socket::ListenTcp(_address, _cfg.tcpPort, &why);
+    auto l = hostactivity::Socket::ListenTcp(_address, _cfg.tcpPort, &why);
     if (!l) return fail("connection: " + why);
     _listener = std::move(*l);
     _ports.discovery = _discovery.LocalPort();
     _ports.data = _data.LocalPort();
     _ports.tcp = _listener.LocalPort();
-    _ports.file = _cfg.filePort;
+    hostactivity::ReceiverConfig rc;
+    rc.host = _cfg.host;
+    rc.port = _cfg.filePort;
+    rc.maxFileSize = _cfg.flashCapacity;
+    _files = std::make_unique<hostactivity::FileTransferReceiver>(
+        rc, [this](const hostactivity::ReceivedFile& f, std::string* reason) {
+            switch (ReceiveFile(f.name, f.data, f.fileType, f.appType, reason)) {
+                case FileAcceptance::Accepted: return hostactivity::FileVerdict::Accepted;
+                case FileAcceptance::NoSpace: return hostactivity::FileVerdict::NoSpace;
+                case FileAcceptance::Refused: break;
+            }
+            return hostactivity::FileVerdict::Refused;
+        });
+    if (!_files->Start(&why)) return fail("file port: " + why);
+    _ports.file = _files->port();
 
     // Run control and live commands use the pairs of the configured pairs file, like the app.
     _pairs.clear();
@@ -177,6 +200,8 @@ void VirtualRobot::Stop() {
     for (auto& c : conns) c->socket.Shutdown();
     for (auto& c : conns)
         if (c->thread.joinable()) c->thread.join();
+    if (_files) _files->Stop();
+    _files.reset();
     StopProgram();
     JoinProgram();
     _discovery.Close();
@@ -190,7 +215,7 @@ std::string VirtualRobot::Describe() const {
     s << "botblocks-robot: " << (_cfg.kind == RobotKind::Cerida ? "cerida" : "cerebo") << " robot \"" << _cfg.name
       << "\", machine type " << _cfg.machineType << ", firmware " << DottedText(FirmwareVersion()) << ", on "
       << _cfg.host << ": discovery UDP " << _ports.discovery << " (replies to port " << _replyPort << "), TCP "
-      << _ports.tcp << ", data UDP " << _ports.data;
+      << _ports.tcp << ", data UDP " << _ports.data << ", files TCP " << _ports.file;
     if (_cfg.stateDir.empty())
         s << "; state in memory only";
     else
@@ -270,7 +295,7 @@ void VirtualRobot::DiscoveryLoop() {
         int r = _discovery.WaitReadable(100);
         if (r < 0) break;
         if (r == 0) continue;
-        Endpoint from;
+        hostactivity::Endpoint from;
         auto dgram = _discovery.ReceiveFrom(&from);
         if (!dgram || _stopping) break;
         FrameReader one;
@@ -302,7 +327,7 @@ void VirtualRobot::DiscoveryLoop() {
             }
             if (reply.empty()) continue;
             Delay();
-            _discovery.SendTo(Endpoint{from.address, _replyPort.load()}, reply);
+            SendDatagram(_discovery, hostactivity::Endpoint{from.address, _replyPort.load()}, reply);
         }
     }
 }
@@ -312,13 +337,13 @@ void VirtualRobot::DataLoop() {
         int r = _data.WaitReadable(100);
         if (r < 0) break;
         if (r == 0) continue;
-        Endpoint from;
+        hostactivity::Endpoint from;
         auto dgram = _data.ReceiveFrom(&from);
         if (!dgram || _stopping) break;
         FrameReader one;
         one.Append(*dgram);
         while (auto f = one.Next()) {
-            Handle(*f, [&](const std::vector<uint8_t>& frame) { _data.SendTo(from, frame); });
+            Handle(*f, [&](const std::vector<uint8_t>& frame) { SendDatagram(_data, from, frame); });
         }
     }
 }
@@ -370,7 +395,7 @@ void VirtualRobot::ConnectionLoop(Connection* c) {
         while (auto f = reader.Next()) {
             bool hb = Handle(*f, [&](const std::vector<uint8_t>& frame) {
                 std::lock_guard lk(sendMutex);
-                c->socket.SendAll(frame);
+                c->socket.SendAll(frame.data(), frame.size(), 5000);
             });
             if (hb) {
                 ++answered;
@@ -412,8 +437,8 @@ bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const st
                 if (_silent) return false;
                 uint8_t second = _cfg.kind == RobotKind::Cerida ? U8(ReceiveMessageTypeOfUDPConnect::CeridaHeartbeatResponse)
                                                                 : U8(ReceiveMessageTypeOfUDPConnect::HeartbeatResponse);
-                send(kRecvUdp, second, HeartbeatBody());
                 ++_heartbeats;
+                send(kRecvUdp, second, HeartbeatBody());
                 return true;
             }
             case U8(MessageTypeOfUDPConnect::SetFSVersion): {

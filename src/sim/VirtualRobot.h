@@ -23,7 +23,7 @@
 // Faults a test can switch on at any time: Refuse (discovery says "not connectable"), Silent (no
 // replies on TCP or the data port), SetReplyDelay (every reply that many seconds late),
 // DropConnections (closes the open TCP connections now), SetDropAfterHeartbeats.
-// Files arrive through ReceiveFile (the transfer receiver calls it): a firmware file for its
+// Files arrive on the file port (docs/file-transfer.md), whose receiver calls ReceiveFile: a firmware file for its
 // machine type changes the version it reports, a resource file raises the resource version of
 // its language, a download file is stored and run. All of it survives a restart when
 // `stateDir` is set.
@@ -45,7 +45,8 @@
 #include "protocol/Bytes.h"
 #include "protocol/MessagePairs.h"
 #include "sim/FrameReader.h"
-#include "sim/Net.h"
+#include "platform/host/FileTransferReceiver.h"
+#include "platform/host/Net.h"
 #include "sim/RobotState.h"
 #include "sim/SimRobot.h"
 #include "sim/SimWorld.h"
@@ -145,7 +146,7 @@ public:
 
 private:
     struct Connection {
-        Socket socket;
+        hostactivity::Socket socket;
         std::thread thread;
         std::atomic<bool> done{false};
     };
@@ -160,7 +161,8 @@ private:
     std::atomic<int> _dropAfter{0};
     std::atomic<int> _heartbeats{0}, _connections{0};
 
-    Socket _discovery, _data, _listener;
+    hostactivity::Socket _discovery, _data, _listener;
+    std::unique_ptr<hostactivity::FileTransferReceiver> _files;
     std::thread _discoveryThread, _dataThread, _acceptThread;
     mutable std::mutex _connMutex;
     std::vector<std::unique_ptr<Connection>> _conns;
@@ -191,9 +193,13 @@ private:
     void Record(const RobotFrame& f);
     void JoinProgram();
     bool SaveState(std::string* error);
+    // Sends a datagram unless the address is a broadcast or multicast one.
+    bool SendDatagram(hostactivity::Socket& s, const hostactivity::Endpoint& to, const std::vector<uint8_t>& frame);
     protocol::Bytes AddressBytes() const;
 };
 
+// 0.0.0.0, 255.255.255.255 and multicast: addresses the robot never binds to or answers.
+bool IsBroadcastLike(uint32_t address);
 // "4.8.1.0" as four bytes; none unless four numbers 0 to 255.
 std::optional<std::array<uint8_t, 4>> ParseDottedVersion(const std::string& text);
 std::string DottedText(const std::array<uint8_t, 4>& v);

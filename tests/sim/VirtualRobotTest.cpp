@@ -1,5 +1,7 @@
 #include "sim/VirtualRobot.h"
 
+#include "platform/host/FileTransferSender.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +22,8 @@ namespace {
 
 constexpr uint32_t LOOPBACK = 0x7F000001u;
 
+void SendAll(hostactivity::Socket& s, const std::vector<uint8_t>& b) { EXPECT_TRUE(s.SendAll(b.data(), b.size(), 2000)); }
+
 template <typename M>
 std::vector<uint8_t> FrameOf(std::shared_ptr<M> m, uint8_t first, uint8_t second) {
     return protocol::MessageItem(m, first, second).messageItemBytes;
@@ -30,7 +34,7 @@ class AppSide {
 public:
     AppSide() {
         std::string why;
-        auto s = sim::Socket::BindUdp(LOOPBACK, 0, &why);
+        auto s = hostactivity::Socket::BindUdp(LOOPBACK, 0, false, &why);
         EXPECT_TRUE(s) << why;
         udp = std::move(*s);
     }
@@ -49,7 +53,7 @@ public:
     }
     bool Connect(uint16_t port) {
         std::string why;
-        auto s = sim::Socket::ConnectTcp({LOOPBACK, port}, &why);
+        auto s = hostactivity::Socket::ConnectTcp({LOOPBACK, port}, 2000, &why);
         EXPECT_TRUE(s) << why;
         if (!s) return false;
         tcp = std::move(*s);
@@ -70,7 +74,7 @@ public:
         return tcpReader.Next();
     }
 
-    sim::Socket udp, tcp;
+    hostactivity::Socket udp, tcp;
     sim::FrameReader udpReader, tcpReader;
     bool closed = false;
 };
@@ -116,7 +120,7 @@ TEST_F(VirtualRobotTest, CereboDiscoveryConnectAndHeartbeats) {
     ASSERT_TRUE(app.Connect(robot.ports().tcp));
     auto connect = std::make_shared<protocol::ConnectRequest>();
     connect->appVersion = "1.2.3.4";
-    app.tcp.SendAll(FrameOf(connect, 0, 2));
+    SendAll(app.tcp, FrameOf(connect, 0, 2));
     auto hb = app.NextTcp();
     ASSERT_TRUE(hb);
     EXPECT_EQ(hb->first, 160);
@@ -128,7 +132,7 @@ TEST_F(VirtualRobotTest, CereboDiscoveryConnectAndHeartbeats) {
     for (int i = 0; i < 3; ++i) {
         auto req = std::make_shared<protocol::HeartbeatRequest>();
         req->appVersion = "1.2.3.4";
-        app.tcp.SendAll(FrameOf(req, 0, 4));
+        SendAll(app.tcp, FrameOf(req, 0, 4));
         auto r = app.NextTcp();
         ASSERT_TRUE(r) << i;
         EXPECT_EQ(r->second, 4);
@@ -164,7 +168,7 @@ TEST_F(VirtualRobotTest, CeridaDiscoveryConnectAndHeartbeats) {
         auto req = std::make_shared<protocol::CeridaHeartbeatRequest>();
         req->appVersion = "1.0.0.0";
         req->ipEndPosition = 1;
-        app.tcp.SendAll(FrameOf(req, 0, 7));
+        SendAll(app.tcp, FrameOf(req, 0, 7));
         auto r = app.NextTcp();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->second, 6);
@@ -206,7 +210,7 @@ TEST_F(VirtualRobotTest, SilentSlowAndDroppingRobots) {
     auto hb = [&] {
         auto req = std::make_shared<protocol::CeridaHeartbeatRequest>();
         req->appVersion = "1.0.0.0";
-        app.tcp.SendAll(FrameOf(req, 0, 7));
+        SendAll(app.tcp, FrameOf(req, 0, 7));
     };
     robot.SetSilent(true);
     hb();
@@ -230,7 +234,7 @@ TEST_F(VirtualRobotTest, SilentSlowAndDroppingRobots) {
     ASSERT_TRUE(again.Connect(robot.ports().tcp));
     auto req = std::make_shared<protocol::CeridaHeartbeatRequest>();
     req->appVersion = "1.0.0.0";
-    again.tcp.SendAll(FrameOf(req, 0, 7));
+    SendAll(again.tcp, FrameOf(req, 0, 7));
     EXPECT_TRUE(again.NextTcp());
 }
 
@@ -246,7 +250,7 @@ TEST_F(VirtualRobotTest, QueriesOverTheDataPort) {
     q->AddQueryFile("cn/a.mp3", 1000, crc);      // present
     q->AddQueryFile("cn/a.mp3", 1000, crc ^ 1);  // other content
     q->AddQueryFile("cn/b.mp3", 5, 0);           // missing
-    sim::Endpoint data{LOOPBACK, robot.ports().data};
+    hostactivity::Endpoint data{LOOPBACK, robot.ports().data};
     app.udp.SendTo(data, FrameOf(q, 1, 9));
     auto r = app.NextUdp();
     ASSERT_TRUE(r);
@@ -310,7 +314,7 @@ TEST_F(VirtualRobotTest, FirmwareAndResourcesSurviveARestart) {
     ASSERT_TRUE(app.Connect(robot.ports().tcp));
     auto req = std::make_shared<protocol::CeridaHeartbeatRequest>();
     req->appVersion = "1.0.0.0";
-    app.tcp.SendAll(FrameOf(req, 0, 7));
+    SendAll(app.tcp, FrameOf(req, 0, 7));
     auto r = app.NextTcp();
     ASSERT_TRUE(r);
     auto hb = Decode<protocol::CeridaHeartbeatResponse>(*r);
@@ -332,7 +336,7 @@ TEST_F(VirtualRobotTest, RunsAReceivedProgramUntilToldToStop) {
     ASSERT_TRUE(app.Connect(robot.ports().tcp));
     auto req = std::make_shared<protocol::HeartbeatRequest>();
     req->appVersion = "1.0.0.0";
-    app.tcp.SendAll(FrameOf(req, 0, 4));
+    SendAll(app.tcp, FrameOf(req, 0, 4));
     auto r = app.NextTcp();
     ASSERT_TRUE(r);
     EXPECT_TRUE(Decode<protocol::HeartbeatResponse>(*r)->running);
@@ -359,7 +363,7 @@ TEST_F(VirtualRobotTest, LiveCommandsActAndAreAnswered) {
     std::map<std::string, protocol::CodePair> pairs;
     for (const auto& e : protocol::MessagePairs::Load().entries) pairs[e.className] = e.pair;
     ASSERT_TRUE(pairs.count("Q56AspirationStartRequest") && pairs.count("ScratchReceive"));
-    sim::Endpoint data{LOOPBACK, robot.ports().data};
+    hostactivity::Endpoint data{LOOPBACK, robot.ports().data};
     app.udp.SendTo(data, FrameOf(std::make_shared<protocol::Q56AspirationStartRequest>(41, 70),
                                  pairs["Q56AspirationStartRequest"].first, pairs["Q56AspirationStartRequest"].second));
     auto r = app.NextUdp();
@@ -393,5 +397,43 @@ TEST_F(VirtualRobotTest, StartFailsClearlyOnABadHostOrAPortInUse) {
     c.tcpPort = first.ports().tcp;
     sim::VirtualRobot second(c);
     EXPECT_FALSE(second.Start(&why));
-    EXPECT_NE(why.find("TCP port " + std::to_string(c.tcpPort)), std::string::npos) << why;
+    EXPECT_NE(why.find(std::to_string(c.tcpPort) + ": Address already in use"), std::string::npos) << why;
+}
+
+TEST_F(VirtualRobotTest, FilesArriveThroughTheTransferProtocol) {
+    bbtest::TempDir dir("robotfiles");
+    auto cfg = Config(sim::RobotKind::Cerida, 9);
+    cfg.fastPrograms = true;
+    sim::VirtualRobot robot(cfg);
+    ASSERT_TRUE(robot.Start());
+    ASSERT_NE(robot.ports().file, 0);
+    hostactivity::SenderOptions to;
+    to.robot = {LOOPBACK, robot.ports().file};
+    to.ioTimeoutMs = 3000;
+
+    std::string fw = "version:4.8.3.1\n" + std::string(100000, 'x');
+    bbtest::WriteBytes(dir / "fw.bin", {fw.begin(), fw.end()});
+    hostactivity::FileTransferSender sender;
+    std::string why;
+    EXPECT_EQ(sender.Send({(dir / "fw.bin").string(), "fw.bin", 3, 10}, to, nullptr, &why),
+              hostactivity::TransferResult::Success)
+        << why;
+    EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 3, 1}));
+
+    // Firmware for another machine type is refused, and the robot keeps its version.
+    std::string other = "version:4.12.0.0\n";
+    bbtest::WriteBytes(dir / "q0.bin", {other.begin(), other.end()});
+    EXPECT_EQ(sender.Send({(dir / "q0.bin").string(), "q0.bin", 5, 14}, to, nullptr, &why),
+              hostactivity::TransferResult::Refused);
+    EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 3, 1}));
+
+    // A download file is stored and run.
+    bbtest::WriteBytes(dir / "Program", simtest::Example1());
+    EXPECT_EQ(sender.Send({(dir / "Program").string(), "Program", -1, 1}, to, nullptr, &why),
+              hostactivity::TransferResult::Success)
+        << why;
+    EXPECT_TRUE(robot.WaitProgramEnd(5));
+    EXPECT_NE(robot.LastProgramSummary().find("\"status\":\"finished\""), std::string::npos);
+    ASSERT_EQ(robot.Files().size(), 2u);
+    EXPECT_EQ(robot.Files()[1].kind, "program");
 }
