@@ -1,26 +1,12 @@
 #include "sim/FrameReader.h"
 
-#include <algorithm>
+#include "platform/host/RobotFrames.h"
 
 namespace sim {
 
 std::vector<uint8_t> RobotFrame::Build(uint8_t machineType, uint8_t first, uint8_t second, uint8_t sequence,
                                        const std::vector<uint8_t>& body) {
-    size_t len = body.size() + 8;
-    std::vector<uint8_t> f(11 + body.size());
-    f[0] = 0xAA;
-    f[1] = 0x55;
-    f[2] = uint8_t(len >> 8);
-    f[3] = uint8_t(len & 0xFF);
-    f[4] = machineType;
-    f[5] = first;
-    f[6] = second;
-    f[10] = sequence;
-    std::copy(body.begin(), body.end(), f.begin() + 11);
-    unsigned sum = 0;
-    for (uint8_t b : f) sum += b;
-    f.push_back(uint8_t(sum & 0xFF));
-    return f;
+    return hostactivity::BuildRobotFrame(machineType, first, second, sequence, body);
 }
 
 void FrameReader::Append(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@
 // Bytes that cannot start a frame are skipped up to the next AA 55; a frame whose checksum does
 // not match is skipped as well (counted in `dropped`). The buffer never holds more than one
 // frame's worth of bytes beyond what it was given, so a stream cannot make it grow without end.
+// Unlike the app's splitter, the robot checks checksums and finds its way back after garbage.
 #include <cstdint>
 #include <optional>
 #include <vector>

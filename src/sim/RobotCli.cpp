@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <csignal>
 #include <iostream>
 #include <sstream>
@@ -146,6 +148,8 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     serve->add_flag("--silent", cfg.silent, "Accept connections but answer nothing");
     serve->add_option("--slow", cfg.replyDelaySeconds, "Answer every request this many seconds late");
     serve->add_flag("--fast", cfg.fastPrograms, "Run received programs as fast as possible");
+    int dropAfter = 0;
+    serve->add_option("--drop-after", dropAfter, "Close each TCP connection after this many heartbeats");
 
     try {
         app.parse(argc, argv);
@@ -168,17 +172,63 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         cfg.firmwareVersion = *v;
     }
-    VirtualRobot robot(cfg);
+    auto robotPtr = std::make_shared<VirtualRobot>(cfg);
+    VirtualRobot& robot = *robotPtr;
+    robot.SetDropAfterHeartbeats(dropAfter);
     std::string why;
     if (!robot.Start(&why)) {
         err << "botblocks-robot: cannot start: " << why << "\n";
         return 3;
     }
-    out << robot.Describe() << "\n" << std::flush;
+    out << robot.Describe() << "\n"
+        << "botblocks-robot: commands on standard input: silent on|off, refuse on|off, slow SECONDS, drop, "
+           "stop-program, status, quit\n"
+        << std::flush;
     g_interrupted = false;
     auto oldInt = std::signal(SIGINT, OnSignal);
     auto oldTerm = std::signal(SIGTERM, OnSignal);
-    while (!g_interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Commands from a person at the terminal. The reader is detached: it may sit in a read when the
+    // robot stops, and ends with the process.
+    auto quitPtr = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& quit = *quitPtr;
+    std::thread([robotPtr, quitPtr] {
+        VirtualRobot& robot = *robotPtr;
+        std::atomic<bool>& quit = *quitPtr;
+        std::ostream& out = std::cout;
+        for (std::string line; !quit && std::getline(std::cin, line);) {
+            std::istringstream words(line);
+            std::string cmd, arg;
+            words >> cmd >> arg;
+            if (cmd.empty()) continue;
+            if (cmd == "quit" || cmd == "exit") {
+                quit = true;
+            } else if ((cmd == "silent" || cmd == "refuse") && (arg == "on" || arg == "off")) {
+                if (cmd == "silent")
+                    robot.SetSilent(arg == "on");
+                else
+                    robot.SetRefuse(arg == "on");
+                out << "botblocks-robot: " << cmd << " " << arg << "\n" << std::flush;
+            } else if (cmd == "slow") {
+                double s = std::atof(arg.c_str());
+                robot.SetReplyDelay(s);
+                out << "botblocks-robot: answers " << s << " s late\n" << std::flush;
+            } else if (cmd == "drop") {
+                robot.DropConnections();
+                out << "botblocks-robot: connections dropped\n" << std::flush;
+            } else if (cmd == "stop-program") {
+                robot.StopProgram();
+            } else if (cmd == "status") {
+                out << robot.Describe() << "; " << robot.HeartbeatsAnswered() << " heartbeats answered, "
+                    << robot.OpenConnections() << " open connections, program "
+                    << (robot.ProgramRunning() ? "running" : "not running") << "\n"
+                    << std::flush;
+            } else {
+                out << "botblocks-robot: unknown command \"" << line << "\"\n" << std::flush;
+            }
+        }
+    }).detach();
+    while (!g_interrupted && !quit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    quit = true;
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
     robot.Stop();
