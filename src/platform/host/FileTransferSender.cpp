@@ -26,7 +26,11 @@ TransferResult FromRead(ft::MessageReader::Status st, std::string* why) {
 
 }  // namespace
 
-void FileTransferSender::Pause() { _pause = true; }
+void FileTransferSender::Pause() {
+    _pause = true;
+    std::lock_guard lock(_mutex);
+    if (_socket) _socket->Shutdown();  // also ends a wait for the robot's answer
+}
 
 void FileTransferSender::Abort() {
     _abort = true;
@@ -36,8 +40,18 @@ void FileTransferSender::Abort() {
 
 TransferResult FileTransferSender::Send(const SendJob& job, const SenderOptions& opt, const Progress& progress,
                                         std::string* why) {
-    _pause = false;
+    TransferResult r = Run(job, opt, progress, why);
+    if (_pause && !_abort && r != TransferResult::Success && r != TransferResult::FileMissing) {
+        if (why) *why = "paused";
+        r = TransferResult::Paused;
+    }
+    _pause = false;  // a Pause or Abort made before Send started applies to it
     _abort = false;
+    return r;
+}
+
+TransferResult FileTransferSender::Run(const SendJob& job, const SenderOptions& opt, const Progress& progress,
+                                       std::string* why) {
     auto report = [&](uint64_t held, uint64_t size) {
         if (progress) progress(size == 0 ? 1.0 : double(held) / double(size));
     };
@@ -74,6 +88,7 @@ TransferResult FileTransferSender::Send(const SendJob& job, const SenderOptions&
         }
     } unhook{this};
     if (_abort) return Fail(why, TransferResult::Disconnected, "aborted");
+    if (_pause) return Fail(why, TransferResult::Paused, "paused");
 
     ft::Offer offer;
     offer.fileType = job.fileType;
@@ -108,7 +123,7 @@ TransferResult FileTransferSender::Send(const SendJob& job, const SenderOptions&
     while (offset < size) {
         if (_abort) return Fail(why, TransferResult::Disconnected, "aborted");
         if (_pause) {
-            ft::SendMessage(*sock, ft::Type::Pause, {}, opt.ioTimeoutMs);
+            ft::SendMessage(*sock, ft::Type::Pause, {}, 200);
             return Fail(why, TransferResult::Paused, "paused");
         }
         in.seekg(std::streamoff(offset));

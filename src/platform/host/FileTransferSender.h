@@ -39,13 +39,15 @@ public:
 
     TransferResult Send(const SendJob& job, const SenderOptions& options, const Progress& progress = nullptr,
                         std::string* why = nullptr);
-    // The running transfer stops after the chunk under way and reports Paused; the robot keeps
-    // what it has, so sending the same file again resumes.
+    // The running transfer stops at once and reports Paused; the robot keeps what it has
+    // acknowledged, so sending the same file again resumes.
     void Pause();
     // The running transfer stops at once (Disconnected).
     void Abort();
 
 private:
+    TransferResult Run(const SendJob& job, const SenderOptions& options, const Progress& progress, std::string* why);
+
     std::atomic<bool> _pause{false}, _abort{false};
     std::mutex _mutex;
     Socket* _socket = nullptr;

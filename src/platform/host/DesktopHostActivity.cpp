@@ -1,0 +1,644 @@
+#include "platform/host/DesktopHostActivity.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/engine/store/PlayerPrefs.h"
+#include "platform/engine/time/Clock.h"
+#include "platform/engine/time/FrameLoop.h"
+#include "platform/host/Base64.h"
+#include "platform/host/HostLog.h"
+
+namespace hostactivity {
+
+namespace {
+
+std::mutex gInstalledMutex;
+std::shared_ptr<DesktopHostActivity> gInstalled;
+
+}  // namespace
+
+std::string ProgressText(double fraction) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, fraction);
+    return std::string(buf, r.ptr);
+}
+
+DesktopHostActivity::DesktopHostActivity(HostSettings settings) : _s(std::move(settings)) {
+    _robotAddress = _s.robotAddress;
+    RegisterMethods();
+    _hookId = engine::FrameLoop::Main().AddHook(engine::LoopPhase::PreUpdate, [this] { Tick(); });
+    _fileThread = std::thread([this] { FileLoop(); });
+}
+
+DesktopHostActivity::~DesktopHostActivity() { Shutdown(); }
+
+std::shared_ptr<DesktopHostActivity> DesktopHostActivity::Install(HostSettings settings) {
+    auto a = std::make_shared<DesktopHostActivity>(std::move(settings));
+    std::shared_ptr<DesktopHostActivity> old;
+    {
+        std::lock_guard lock(gInstalledMutex);
+        old = std::move(gInstalled);
+        gInstalled = a;
+    }
+    if (old) old->Shutdown();
+    HostActivity::Register(CLASS_NAME, a);
+    return a;
+}
+
+void DesktopHostActivity::Uninstall() {
+    std::shared_ptr<DesktopHostActivity> old;
+    {
+        std::lock_guard lock(gInstalledMutex);
+        old = std::move(gInstalled);
+    }
+    if (!old) return;
+    HostActivity::Unregister(CLASS_NAME, old.get());
+    old->Shutdown();
+}
+
+std::shared_ptr<DesktopHostActivity> DesktopHostActivity::Installed() {
+    std::lock_guard lock(gInstalledMutex);
+    return gInstalled;
+}
+
+void DesktopHostActivity::Shutdown() {
+    if (_stopping.exchange(true)) return;
+    if (_hookId) engine::FrameLoop::Main().RemoveHook(_hookId);
+    _hookId = 0;
+    StopScan();
+    CloseTcp();
+    StopUdp(_data);
+    StopUdp(_screen);
+    {
+        std::lock_guard lock(_fileMutex);
+        if (_sender) _sender->Abort();
+        _fileJobs.clear();
+    }
+    _fileCv.notify_all();
+    if (_fileThread.joinable()) _fileThread.join();
+}
+
+std::shared_ptr<HostObject> DesktopHostActivity::GetStaticField(const std::string& name) {
+    if (name == HANDLER_FIELD) return shared_from_this();
+    return nullptr;
+}
+
+HostValue DesktopHostActivity::Call(const std::string& method, const HostArgs& args) {
+    auto it = _methods.find(method);
+    if (it == _methods.end()) throw HostCallError("no host method " + method);
+    return it->second(args);
+}
+
+void DesktopHostActivity::SetRobotAddress(const std::string& ip) {
+    if (!ParseIPv4(ip)) {
+        HostLog::Error("host: not an IPv4 robot address: " + ip);
+        return;
+    }
+    std::lock_guard lock(_mutex);
+    _robotAddress = ip;
+}
+
+std::string DesktopHostActivity::RobotAddress() const {
+    std::lock_guard lock(_mutex);
+    return _robotAddress;
+}
+
+std::string DesktopHostActivity::CallbackObjectName() const {
+    std::lock_guard lock(_mutex);
+    return _objectName;
+}
+
+size_t DesktopHostActivity::PendingTransfers() const {
+    std::lock_guard lock(_fileMutex);
+    return _fileJobs.size() + (_fileBusy ? 1 : 0);
+}
+
+bool DesktopHostActivity::IsSending() const {
+    std::lock_guard lock(_fileMutex);
+    return _fileBusy;
+}
+
+void DesktopHostActivity::Report(const std::string& method, const std::string& arg) {
+    if (_stopping) return;
+    HostMessages::Send(CallbackObjectName(), method, arg);
+}
+
+uint32_t DesktopHostActivity::BindAddress() const {
+    if (_s.localAddress.empty()) return 0;
+    return ParseIPv4(_s.localAddress).value_or(0);
+}
+
+std::optional<Endpoint> DesktopHostActivity::RobotEndpoint(int port) const {
+    auto a = ParseIPv4(RobotAddress());
+    if (!a || port <= 0 || port > 65535) return std::nullopt;
+    return Endpoint{*a, uint16_t(port)};
+}
+
+uint8_t DesktopHostActivity::NextSequence(uint8_t first, uint8_t second) {
+    std::lock_guard lock(_mutex);
+    uint8_t& last = _sequence[{first, second}];
+    last = last == 254 ? 1 : uint8_t(last + 1);
+    return last;
+}
+
+std::vector<uint8_t> DesktopHostActivity::Frame(uint8_t first, uint8_t second, const std::vector<uint8_t>& body) {
+    auto machine = uint8_t(engine::PlayerPrefs::GetInt("selectMachineType", 0));
+    return BuildRobotFrame(machine, first, second, NextSequence(first, second), body);
+}
+
+// ---- methods ----
+
+HostValue DesktopHostActivity::Unavailable(const std::string& method, HostValue fallback) {
+    HostLog::Warning(method + ": not available on the desktop");
+    return fallback;
+}
+
+void DesktopHostActivity::RegisterMethods() {
+    auto& m = _methods;
+    auto none = [](const char*) {};
+    (void)none;
+    m["Holm2Platform_InitScanLib"] = [this](const HostArgs& a) {
+        std::string name = ArgText("Holm2Platform_InitScanLib", a, 0);
+        std::lock_guard lock(_mutex);
+        _objectName = name;
+        return HostValue{};
+    };
+    m["Holm2Platform_SendData"] = [this](const HostArgs& a) {
+        SendDatagram(_data, _s.dataPort, ArgBytes("Holm2Platform_SendData", a, 0), "Holm2Platform_SendData",
+                     "Platform2Holm_OnReveiveDataSuccessIn9999");
+        return HostValue{};
+    };
+    m["Holm2Platform_SendData8686"] = [this](const HostArgs& a) {
+        SendDatagram(_screen, _s.screenPort, ArgBytes("Holm2Platform_SendData8686", a, 0), "Holm2Platform_SendData8686",
+                     "Platform2Holm_OnReceiveScreenDataSuccess8686");
+        return HostValue{};
+    };
+    m["Holm2Platform_StartScanning"] = [this](const HostArgs& a) {
+        const std::string& t = ArgText("Holm2Platform_StartScanning", a, 0);
+        int appType = 0;
+        std::from_chars(t.data(), t.data() + t.size(), appType);
+        StartScanning(appType);
+        return HostValue{};
+    };
+    m["Holm2Platform_DisConnect"] = [this](const HostArgs&) {
+        StopScan();
+        Disconnect(true);
+        return HostValue{};
+    };
+    m["Holm2Platform_CloseAllSocket"] = [this](const HostArgs&) {
+        StopScan();
+        Disconnect(true);
+        StopUdp(_data);
+        StopUdp(_screen);
+        return HostValue{};
+    };
+    m["Holm2Platform_OpenHeartBeat"] = [this](const HostArgs&) {
+        OpenHeartBeat();
+        return HostValue{};
+    };
+    m["Holm2Platform_CloseHeartBeat"] = [this](const HostArgs&) {
+        _keepAlive = false;
+        HostLog::Info("host: keep-alive off");
+        return HostValue{};
+    };
+    m["Holm2Platform_SendFileToRobot"] = [this](const HostArgs& a) {
+        const std::string& path = ArgText("Holm2Platform_SendFileToRobot", a, 0);
+        if (a.size() >= 3)
+            QueueFile(path, ArgInt("Holm2Platform_SendFileToRobot", a, 1), ArgInt("Holm2Platform_SendFileToRobot", a, 2));
+        else
+            QueueFile(path, -1, -1);
+        return HostValue{};
+    };
+    for (const char* name : {"Holm2Platform_SendCeridaData", "Holm2Platform_SendCereboData"}) {
+        std::string method = name;
+        m[method] = [this, method](const HostArgs& a) {
+            int appType = ArgInt(method, a, 0);
+            int fileForm = ArgInt(method, a, 1);
+            QueueFile(ArgText(method, a, 2), fileForm, appType);
+            return HostValue{};
+        };
+    }
+    m["Holm2Platform_PauseSendFileToRobot"] = [this](const HostArgs&) {
+        PauseFiles();
+        return HostValue{};
+    };
+    m["Holm2Platform_GetSTM32Version"] = [this](const HostArgs&) -> HostValue {
+        std::lock_guard lock(_mutex);
+        if (!_lastHeartbeat) return HostValue{};
+        return DottedText(_lastHeartbeat->stm32.data());
+    };
+    m["Holm2Platform_GetCeridaLanguage"] = [this](const HostArgs&) -> HostValue {
+        std::lock_guard lock(_mutex);
+        return _lastHeartbeat && _lastHeartbeat->cerida ? _lastHeartbeat->languageType : 0;
+    };
+    m["Holm2Platform_GetBrainVersion"] = [this](const HostArgs&) -> HostValue {
+        std::lock_guard lock(_mutex);
+        return _lastHeartbeat && !_lastHeartbeat->cerida ? _lastHeartbeat->robotVersion : -1;
+    };
+    m["Holm2Platform_SetRobotType"] = [this](const HostArgs& a) {
+        const std::string& t = ArgText("Holm2Platform_SetRobotType", a, 0);
+        int v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        std::lock_guard lock(_mutex);
+        _robotType = v;
+        return HostValue{};
+    };
+    m["Holm2Platform_GetPackVersionNum"] = [](const HostArgs&) { return HostValue{std::string(PACK_VERSION)}; };
+    m["Holm2Platform_ScanLibEnterForward"] = [](const HostArgs&) {
+        HostLog::Info("host: app in the foreground");
+        return HostValue{};
+    };
+    m["Holm2Platform_ScanLibEnterBackground"] = [](const HostArgs&) {
+        HostLog::Info("host: app in the background");
+        return HostValue{};
+    };
+    m["Holm2Platform_QuitApplication"] = [this](const HostArgs&) {
+        HostLog::Info("host: quit requested");
+        if (onQuit) onQuit();
+        return HostValue{};
+    };
+    m["Holm2Platform_RTSPCamera"] = [this](const HostArgs&) {
+        Unavailable("Holm2Platform_RTSPCamera", {});
+        Report("Platform2Holm_OnPhotoResult", "0");  // no camera: the photo failed
+        return HostValue{};
+    };
+    // No such facility on a desktop: a log line and the fallback answer.
+    for (const char* name :
+         {"Holm2Platform_HideSplash", "Holm2Platform_SetOpsFlag", "Holm2Platform_CopybinToSdcade",
+          "Holm2Platform_GoToSUserCenter", "Holm2Platform_GotoLoginActivity", "Holm2Platform_OpenRTSP",
+          "Holm2Platform_CloseRTSP", "Holm2Platform_SwitchAppType", "Holm2Platform_CheckStmVersion",
+          "Holm2Platform_GotoSetNetwork"}) {
+        std::string method = name;
+        m[method] = [this, method](const HostArgs&) { return Unavailable(method, {}); };
+    }
+    for (const char* name : {"Holm2Platform_IsUserLogin", "Holm2Platform_UploadRobotInfo",
+                             "Holm2Platform_JumpToVirtualApp", "Holm2Platform_JumpToChartApp",
+                             "Holm2Platform_JumpToScratchApp"}) {
+        std::string method = name;
+        m[method] = [this, method](const HostArgs&) { return Unavailable(method, false); };
+    }
+}
+
+// ---- datagrams ----
+
+void DesktopHostActivity::SendDatagram(Udp& udp, int port, const HostBytes& data, const char* method,
+                                       const char* callback) {
+    auto to = RobotEndpoint(port);
+    if (!to) {
+        HostLog::Error(std::string(method) + ": no robot address or port; frame dropped");
+        return;
+    }
+    std::shared_ptr<Socket> sock;
+    {
+        std::lock_guard lock(_udpMutex);
+        if (!udp.socket && !_stopping) {
+            std::string err;
+            auto s = Socket::BindUdp(BindAddress(), 0, false, &err);
+            if (!s) {
+                HostLog::Error(std::string(method) + ": " + err);
+                return;
+            }
+            udp.socket = std::make_shared<Socket>(std::move(*s));
+            auto held = udp.socket;
+            std::string cb = callback;
+            udp.thread = std::thread([this, held, cb] {
+                while (!_stopping) {
+                    int r = held->WaitReadable(200);
+                    if (r < 0) break;
+                    if (r == 0) continue;
+                    Endpoint from;
+                    auto got = held->ReceiveFrom(&from);
+                    if (!got) break;
+                    if (got->empty()) continue;
+                    Report(cb, Base64::Encode(*got));
+                }
+            });
+        }
+        sock = udp.socket;
+    }
+    if (!sock) return;
+    std::string err;
+    if (!sock->SendTo(*to, data, &err)) HostLog::Error(std::string(method) + ": " + err);
+}
+
+void DesktopHostActivity::StopUdp(Udp& udp) {
+    std::shared_ptr<Socket> s;
+    std::thread t;
+    {
+        std::lock_guard lock(_udpMutex);
+        s = std::move(udp.socket);
+        t = std::move(udp.thread);
+    }
+    if (s) s->Shutdown();
+    if (t.joinable()) t.join();
+}
+
+// ---- scanning and the robot connection ----
+
+void DesktopHostActivity::StartScanning(int appType) {
+    StopScan();
+    {
+        std::lock_guard lock(_mutex);
+        _s.appType = appType;
+    }
+    std::string err;
+    uint16_t port = _s.replyPort > 0 && _s.replyPort <= 65535 ? uint16_t(_s.replyPort) : 0;
+    auto s = Socket::BindUdp(BindAddress(), port, true, &err);
+    if (!s) {
+        HostLog::Error("Holm2Platform_StartScanning: " + err);
+        _connected = false;
+        Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        return;
+    }
+    _scanSocket = std::make_shared<Socket>(std::move(*s));
+    _scanCancel = false;
+    _scanThread = std::thread([this] { ScanLoop(); });
+}
+
+void DesktopHostActivity::StopScan() {
+    _scanCancel = true;
+    if (_scanSocket) _scanSocket->Shutdown();
+    if (_scanThread.joinable()) _scanThread.join();
+    _scanSocket.reset();
+}
+
+void DesktopHostActivity::ScanLoop() {
+    auto sock = _scanSocket;
+    auto target = ParseIPv4(_s.broadcastAddress);
+    if (!target || _s.discoveryPort <= 0 || _s.discoveryPort > 65535) {
+        HostLog::Error("Holm2Platform_StartScanning: bad broadcast address or port");
+        Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        return;
+    }
+    Endpoint to{*target, uint16_t(_s.discoveryPort)};
+    bool cerida = _s.brainType != 2;
+    std::vector<uint8_t> request;
+    if (cerida) {
+        std::string local = _s.localAddress.empty() ? LocalIPv4() : _s.localAddress;
+        auto b = DottedBytes(local);
+        request = Frame(robot::UDP_CONNECT, robot::CERIDA_WIFI_REQUEST, {b.begin(), b.end()});
+    } else {
+        request = Frame(robot::UDP_CONNECT, robot::HOTSPOT_REQUEST, {});
+    }
+
+    std::optional<robot::DiscoveryReply> reply;
+    for (int i = 0; i < std::min(_s.scanSends, 20) && !reply && !_scanCancel; ++i) {
+        std::string err;
+        if (!sock->SendTo(to, request, &err)) HostLog::Error("Holm2Platform_StartScanning: " + err);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp(_s.scanGapMs, 10, 5000));
+        while (!reply && !_scanCancel) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            int r = sock->WaitReadable(int(left.count()));
+            if (r < 0) return;
+            if (r == 0) continue;
+            auto got = sock->ReceiveFrom(nullptr);
+            if (!got) return;
+            if (auto f = ParseRobotFrame(*got)) reply = robot::ParseDiscoveryReply(*f);
+        }
+    }
+    sock->Close();
+    if (_scanCancel) return;
+    if (!reply) {
+        HostLog::Warning("Holm2Platform_StartScanning: no robot answered");
+        _connected = false;
+        Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        return;
+    }
+    if (!reply->connectable) {
+        HostLog::Error("请勿重复连接机器人！");
+        _connected = false;
+        Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        return;
+    }
+    std::string ip = IPv4Text(reply->address);
+    {
+        std::lock_guard lock(_mutex);
+        _robotAddress = ip;
+    }
+    Report("Platform2Holm_OnGetIp", ip);
+    if (!ConnectTcp(ip)) {
+        _connected = false;
+        Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        return;
+    }
+    _awaitingFirst = true;
+    _keepAlive = true;
+}
+
+bool DesktopHostActivity::ConnectTcp(const std::string& ip) {
+    CloseTcp();
+    auto addr = ParseIPv4(ip);
+    if (!addr || _s.tcpPort <= 0 || _s.tcpPort > 65535) return false;
+    std::string err;
+    auto s = Socket::ConnectTcp({*addr, uint16_t(_s.tcpPort)}, _s.connectTimeoutMs, &err);
+    if (!s) {
+        HostLog::Error("host: robot connection failed: " + err);
+        return false;
+    }
+    auto sock = std::make_shared<Socket>(std::move(*s));
+    std::lock_guard lock(_tcpMutex);
+    if (_stopping) return false;
+    _tcp = sock;
+    ++_tcpEpoch;
+    _tcpThread = std::thread([this, sock] { TcpLoop(sock); });
+    return true;
+}
+
+void DesktopHostActivity::CloseTcp() {
+    std::shared_ptr<Socket> s;
+    std::thread t;
+    {
+        std::lock_guard lock(_tcpMutex);
+        s = std::move(_tcp);
+        t = std::move(_tcpThread);
+    }
+    if (s) s->Shutdown();
+    if (t.joinable()) t.join();
+}
+
+void DesktopHostActivity::TcpLoop(std::shared_ptr<Socket> sock) {
+    RobotFrameSplitter splitter;
+    while (!_stopping) {
+        int r = sock->WaitReadable(200);
+        if (r < 0) break;
+        if (r == 0) continue;
+        auto got = sock->Receive();
+        if (!got || got->empty()) break;
+        for (auto& bytes : splitter.Push(got->data(), got->size())) {
+            auto f = ParseRobotFrame(bytes);
+            if (!f) continue;
+            if (auto hb = robot::ParseHeartbeatReply(*f)) {
+                {
+                    std::lock_guard lock(_mutex);
+                    _lastHeartbeat = *hb;
+                }
+                ++_replies;
+                _awaitingFirst = false;
+                if (!_connected.exchange(true)) Report("Platform2Holm_OnConnectResultCB", "Connect");
+            }
+            Report("Platform2Holm_OnReveiveDataSuccessIn9999", Base64::Encode(bytes));
+        }
+    }
+    HostLog::Info("host: robot connection closed");
+}
+
+void DesktopHostActivity::OpenHeartBeat() {
+    bool open;
+    {
+        std::lock_guard lock(_tcpMutex);
+        open = static_cast<bool>(_tcp);
+    }
+    if (!open) {
+        std::string ip = RobotAddress();
+        if (ip.empty()) {
+            HostLog::Warning("Holm2Platform_OpenHeartBeat: no robot address");
+            return;
+        }
+        if (!ConnectTcp(ip)) return;
+    }
+    _keepAlive = true;
+    HostLog::Info("host: keep-alive on");
+}
+
+void DesktopHostActivity::Disconnect(bool report) {
+    _keepAlive = false;
+    _awaitingFirst = false;
+    CloseTcp();
+    if (_connected.exchange(false) && report) Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+}
+
+// Frame-loop thread, once per frame: the keep-alive's pacing and time-out on real time.
+void DesktopHostActivity::Tick() {
+    double now = engine::Time::realtimeSinceStartup();
+    int epoch = _tcpEpoch;
+    if (epoch != _seenEpoch) {  // a new connection: the time-out counts from now
+        _seenEpoch = epoch;
+        _lastReply = now;
+        _sentOnce = false;
+    }
+    int replies = _replies;
+    if (replies != _seenReplies) {
+        _seenReplies = replies;
+        _lastReply = now;
+    }
+    if (!_keepAlive) return;
+    if (!_sentOnce || now - _lastSent >= _s.heartbeatInterval - engine::TIME_EPSILON) {
+        SendHeartbeat();
+        _lastSent = now;
+        _sentOnce = true;
+    }
+    if (now - _lastReply > _s.heartbeatTimeout) {
+        HostLog::Warning("host: no heartbeat reply for " + ProgressText(_s.heartbeatTimeout) + " s");
+        bool waited = _awaitingFirst.exchange(false);
+        _keepAlive = false;
+        if (_connected.exchange(false) || waited) Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+    }
+}
+
+void DesktopHostActivity::SendHeartbeat() {
+    std::shared_ptr<Socket> sock;
+    {
+        std::lock_guard lock(_tcpMutex);
+        sock = _tcp;
+    }
+    if (!sock) return;
+    uint8_t appType = uint8_t(_s.appType);
+    std::vector<uint8_t> frame;
+    if (_s.brainType == 2) {
+        frame = Frame(robot::UDP_CONNECT, robot::HEARTBEAT_REQUEST, robot::CereboHeartbeatBody(appType, _s.appVersion));
+    } else {
+        auto ip = ParseIPv4(RobotAddress()).value_or(0);
+        ++_heartbeatIndex;
+        frame = Frame(robot::UDP_CONNECT, robot::CERIDA_HEARTBEAT_REQUEST,
+                      robot::CeridaHeartbeatBody(appType, _s.appVersion, uint8_t(ip & 0xFF), _heartbeatIndex));
+    }
+    std::string err;
+    if (!sock->SendAll(frame.data(), frame.size(), 50, &err)) HostLog::Error("host: heartbeat: " + err);
+}
+
+// ---- file transfers ----
+
+std::string DesktopHostActivity::RemoteName(const std::string& path) const {
+    namespace fs = std::filesystem;
+    if (!_s.fileNameRoot.empty()) {
+        std::string root = _s.fileNameRoot;
+        if (root.back() != '/') root += '/';
+        if (path.size() > root.size() && path.compare(0, root.size(), root) == 0) return path.substr(root.size());
+    }
+    return fs::path(path).filename().string();
+}
+
+void DesktopHostActivity::QueueFile(const std::string& path, int fileType, int appType) {
+    SendJob job{path, RemoteName(path), fileType, appType};
+    {
+        std::lock_guard lock(_fileMutex);
+        if (_stopping) return;
+        _fileJobs.push_back(std::move(job));
+    }
+    _fileCv.notify_all();
+}
+
+void DesktopHostActivity::PauseFiles() {
+    std::lock_guard lock(_fileMutex);
+    // Queued files are reported first: the one under way reports when its sender has stopped.
+    for (auto& j : _fileJobs)
+        Report("Platform2Holm_OnDownLoadFileResult", j.localPath + ";" + std::to_string(int(TransferResult::Paused)));
+    _fileJobs.clear();
+    if (_sender) _sender->Pause();
+}
+
+void DesktopHostActivity::FileLoop() {
+    for (;;) {
+        SendJob job;
+        FileTransferSender sender;
+        {
+            std::unique_lock lock(_fileMutex);
+            _fileCv.wait(lock, [&] { return _stopping || !_fileJobs.empty(); });
+            if (_stopping) return;
+            job = std::move(_fileJobs.front());
+            _fileJobs.pop_front();
+            _sender = &sender;
+            _fileBusy = true;
+        }
+        HostLog::Info("host: sending " + job.localPath + " as " + job.remoteName);
+        TransferResult result;
+        std::string why;
+        auto to = RobotEndpoint(_s.filePort);
+        if (!std::filesystem::is_regular_file(job.localPath)) {
+            result = TransferResult::FileMissing;
+            why = "no such file";
+        } else if (!to) {
+            result = TransferResult::Disconnected;
+            why = "no robot address";
+        } else {
+            SenderOptions opt;
+            opt.robot = *to;
+            opt.ioTimeoutMs = _s.fileTimeoutMs;
+            opt.chunkSize = _s.fileChunkSize;
+            double last = -1;
+            result = sender.Send(job, opt, [&](double p) {
+                if (p < 1.0 && last >= 0 && p - last < 0.01) return;  // at most about 100 reports a file
+                last = p;
+                Report("Platform2Holm_OnDownloadFileProgress", job.localPath + ";" + ProgressText(p));
+            }, &why);
+        }
+        {
+            std::lock_guard lock(_fileMutex);
+            _sender = nullptr;
+            _fileBusy = false;
+        }
+        if (_stopping) return;
+        if (result == TransferResult::Success)
+            HostLog::Info("host: sent " + job.localPath);
+        else
+            HostLog::Error("host: sending " + job.localPath + " failed (" + std::to_string(int(result)) + ", " +
+                           TransferResultName(result) + "): " + why);
+        Report("Platform2Holm_OnDownLoadFileResult", job.localPath + ";" + std::to_string(int(result)));
+    }
+}
+
+}  // namespace hostactivity
