@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/engine/core/Paths.h"
+#include "resources/ResMgr.h"
 #include "shell/DebugUtil.h"
 
 namespace ui {
@@ -27,7 +28,10 @@ std::optional<LocalizationController::Bytes> Load(const std::string& path) {
         std::lock_guard lock(g_sourceMutex);
         source = g_source;
     }
-    return source ? source(path) : ReadPackaged(path);
+    if (source) return source(path);
+    // The resource manager reads a hot-updated pack first; before it exists, the packaged one.
+    if (auto* res = resources::ResMgr::instance()) return res->LoadBytes(path);
+    return ReadPackaged(path);
 }
 
 // A language name becomes part of a path: letters, digits, "_" and "-" only.

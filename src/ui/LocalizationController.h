@@ -9,8 +9,8 @@
 //
 // LoadFunction: the three built-in languages load their own pack only; a fourth language loads
 // its pack with English as fall-back for the keys it lacks; a language without a pack loads
-// English. Packs come through the byte source (the resource manager once the app sets it, so a
-// hot-updated pack wins; by default the packaged resources directory).
+// English. Packs are read through the resource manager (a hot-updated pack wins), or from the
+// packaged resources while there is no resource manager; SetByteSource replaces both (tests).
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,7 +45,7 @@ public:
     std::optional<Bytes> LoadFunction(const std::string& path, std::optional<Bytes>& englishBytes);
     static std::optional<Bytes> LoadPack(const std::string& path, std::optional<Bytes>& englishBytes);
 
-    // Where pack bytes come from; an empty source restores the default (packaged files).
+    // Where pack bytes come from; an empty source restores the default (resource manager).
     static void SetByteSource(ByteSource source);
 
     // Pack name for a POSIX locale name ("zh_CN.UTF-8" -> "ChineseSimplified", "de_DE" -> "German").

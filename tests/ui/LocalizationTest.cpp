@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/engine/scene/GameObject.h"
+#include "resources/ResMgr.h"
+#include "resources/ResUtil.h"
 #include "support/LogCapture.h"
 #include "support/TestEnv.h"
 #include "ui/Localization.h"
@@ -150,6 +152,17 @@ TEST_F(LocalizationTest, DefaultSourceReadsPackagedPacks) {
     EXPECT_EQ(Localization::Get("除数不能为0！"), "除數不能為0！");
     Localization::SetLanguage("English");
     EXPECT_EQ(Localization::Get("ui.robot_common.prompt"), "Notice");
+}
+
+TEST_F(LocalizationTest, HotUpdatedPackWinsThroughResourceManager) {
+    LocalizationController::SetByteSource(nullptr);
+    setenv("BOTBLOCKS_RESOURCES", (bbtest::SourceDir() + "/resources").c_str(), 1);
+    engine::GameObject::Create("ResMgr")->AddComponent<resources::ResMgr>();
+    ASSERT_TRUE(resources::ResUtil::Save2Local("config/languages/English.txt", B("ui.robot_common.prompt = Hot notice\n")));
+    Create("English");
+    EXPECT_EQ(Localization::Get("ui.robot_common.prompt"), "Hot notice");
+    Localization::SetLanguage("ChineseSimplified");  // not hot-updated: the packaged pack
+    EXPECT_EQ(Localization::Get("ui.robot_common.prompt"), "提示");
 }
 
 TEST(LocalizationControllerTest, SystemLocaleToLanguage) {
