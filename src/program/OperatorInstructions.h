@@ -1,0 +1,45 @@
+#pragma once
+// Operators and comparisons: reporters that compute a number from two operands. Each operand is
+// the typed value in its field or the result of the reporter plugged into its slot
+// (operand1Instruction / operand2Instruction); both are started at once and the instruction
+// completes when both have reported. A reported value replaces the field's value. All
+// arithmetic is 32-bit float; division by 0 gives 0; comparisons give 1 or 0 (exact equality).
+#include "program/Instruction.h"
+
+namespace program {
+
+// Declares one operator class: kind code, log name and the names of its two operand fields.
+#define BB_OPERATOR_INSTRUCTION(Cls, Type, Name, First, Second)                            \
+    class Cls final : public Instruction {                                                 \
+    public:                                                                                \
+        static constexpr const char* INSTRUCTION_NAME = Name;                              \
+        float First = 0;                                                                   \
+        float Second = 0;                                                                  \
+        InstructionItemType ItemType() const override { return InstructionItemType::Type; } \
+        const char* ClassName() const override { return #Cls; }                            \
+        void ResetExecuteState() override;                                                 \
+        void Execute(const OnExecuteCompleteDelegate& onExecuteCompleteHandler = {}) override; \
+        void OnOperand1InstructionExecuteComplete(float operand1Result);                   \
+        void OnOperand2InstructionExecuteComplete(float operand2Result);                   \
+        bool IsOperand1Complete() const { return _isOperand1Complete; }                    \
+        bool IsOperand2Complete() const { return _isOperand2Complete; }                    \
+        /* The operation itself: operand 1 (op) operand 2. */                              \
+        static float Calculate(float operand1, float operand2);                            \
+                                                                                           \
+    private:                                                                               \
+        void CalculateResult();                                                            \
+        bool _isOperand1Complete = false;                                                  \
+        bool _isOperand2Complete = false;                                                  \
+    };
+
+BB_OPERATOR_INSTRUCTION(AdditionInstruction, AdditionInstructionItem, "AdditionInstruction", augend, addend)
+BB_OPERATOR_INSTRUCTION(SubtractionInstruction, SubtractionInstructionItem, "SubtractionInstruction", minuend, subtrahend)
+BB_OPERATOR_INSTRUCTION(MultiplicationInstruction, MultiplicationInstructionItem, "MultiplicationInstruction", multiplicand, multiplier)
+BB_OPERATOR_INSTRUCTION(DivisionInstruction, DivisionInstructionItem, "DivisionInstruction", dividend, divisor)
+BB_OPERATOR_INSTRUCTION(CompareLessThanInstruction, CompareLessThanInstructionItem, "CompareLessThanInstruction", operandA, operandB)
+BB_OPERATOR_INSTRUCTION(CompareEqualInstruction, CompareEqualInstructionItem, "CompareEqualInstruction", operandA, operandB)
+BB_OPERATOR_INSTRUCTION(CompareGreaterThanInstruction, CompareGreaterThanInstructionItem, "CompareGreaterThanInstruction", operandA, operandB)
+
+#undef BB_OPERATOR_INSTRUCTION
+
+}  // namespace program

@@ -1,0 +1,74 @@
+#pragma once
+// ScratchProgrammingProxy: the shared state of the block-programming screen and the project
+// store.
+//
+//   - the reply list on which live sensor blocks wait for robot values (OnReceivedScratchCallback
+//     passes one reply to every block subscribed when it starts);
+//   - the screen's flags (lock, downloading, running) and the registered views;
+//   - projects: one file per project, named by the project, in a directory per robot type under
+//     the persistent data directory ("projects/<RobotType>/", the default project in
+//     "projects/<RobotType>/default/"), and the last saved and downloaded names.
+// Project names reach the file system only after CheckProjectName: a name with a path
+// separator, "..", a control character or more than 255 bytes is refused.
+// One instance (a scene service); everything runs on the frame-loop thread.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/core/CallbackList.h"
+#include "platform/engine/core/Object.h"
+#include "program/Instruction.h"
+#include "shell/SingletonMono.h"
+
+namespace protocol {
+class ScratchReceive;
+}
+
+namespace program {
+
+// What the proxy needs of the block workspace (the editor registers itself here).
+class IScratchProgramView {
+public:
+    virtual ~IScratchProgramView() = default;
+    // Stops the instruction of every top-level block of the workspace.
+    virtual void StopAllInstructions() = 0;
+};
+
+class ScratchProgrammingProxy : public shell::SingletonMono<ScratchProgrammingProxy> {
+public:
+    using ScratchReceivePtr = std::shared_ptr<protocol::ScratchReceive>;
+    using OnReceivedScratchCallbackDelegate = engine::Delegate<void(ScratchReceivePtr)>;
+
+    // ---- fields ----
+    std::weak_ptr<IScratchProgramView> scratchProgramView;
+    bool isSavingCurrentProject = false;
+    std::weak_ptr<engine::Object> openProjectView;
+
+    engine::CallbackList<void(const std::string&)> onOpenProjectDelegate;
+    engine::CallbackList<void()> onProjectListChangedDelegate;
+    engine::CallbackList<void(ScratchReceivePtr)> onReceivedScratchCallbackDelegate;
+
+    // ---- flags ----
+    bool isDownloadingProject() const { return _isDownloadingProject; }
+    void SetIsDownloadingProject(bool v) { _isDownloadingProject = v; }
+    bool IsLocked() const { return _isLocked; }
+    void SetIsLocked(bool v) { _isLocked = v; }
+    bool IsRunning() const { return _isRunning; }
+    void SetIsRunning(bool v) { _isRunning = v; }
+    bool CanExecute() const { return !IsLocked() && IsRunning(); }
+
+    // ---- replies ----
+    // Passes one reply (may be none) to every subscribed instruction.
+    void OnReceivedScratchCallback(ScratchReceivePtr scratchReceive);
+
+    // True when `instruction` is none or not complete, or it and every successor are complete.
+    static bool IsInstructionChainExecuteComplete(const Instruction* instruction);
+
+private:
+    bool _isDownloadingProject = false;
+    bool _isLocked = false;
+    bool _isRunning = false;
+};
+
+}  // namespace program
