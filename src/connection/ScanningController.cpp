@@ -1,0 +1,599 @@
+#include "connection/ScanningController.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "connection/SocketUtil.h"
+#include "platform/engine/store/CredentialStore.h"
+#include "platform/engine/store/PlayerPrefs.h"
+#include "platform/engine/time/Clock.h"
+#include "platform/engine/time/FrameLoop.h"
+#include "protocol/DottedVersion.h"
+#include "protocol/MessageClass.h"
+#include "protocol/MessageConf.h"
+#include "protocol/MessageController.h"
+#include "protocol/MessageItem.h"
+#include "protocol/Messages.h"
+#include "protocol/NetSettings.h"
+#include "shell/ByteExpand.h"
+#include "shell/DebugUtil.h"
+#include "shell/Facade.h"
+
+namespace connection {
+namespace {
+
+using protocol::Bytes;
+using shell::DebugUtil;
+
+std::mutex g_hooksMutex;
+std::function<void(const std::string&)> g_reporter;
+std::function<std::string()> g_appVersion;
+
+constexpr int POLL_MS = 50;
+constexpr int CONNECT_TIMEOUT_MS = static_cast<int>(ScanningController::TIMEOUT * 1000);
+constexpr int SEND_TIMEOUT_MS = 2000;
+
+std::string Hex(const Bytes& b) { return shell::ByteExpand::ToCustomString(b); }
+
+double Now() { return engine::Time::realtimeSinceStartup(); }
+
+std::string AppVersion() {
+    std::function<std::string()> p;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        p = g_appVersion;
+    }
+    return p ? p() : std::string("2.2.5.2");
+}
+
+template <typename T>
+std::shared_ptr<T> BodyOf(const shell::INotificationPtr& note) {
+    return note ? std::dynamic_pointer_cast<T>(note->Body()) : nullptr;
+}
+
+}  // namespace
+
+// ---- StopSignal ----
+
+bool ScanningController::StopSignal::Sleep(int ms) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop.load(); });
+    return !stop.load();
+}
+
+void ScanningController::StopSignal::Raise() {
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    cv.notify_all();
+}
+
+// ---- construction, settings ----
+
+ScanningController::ScanningController() = default;
+
+ScanningController::~ScanningController() { TearDown(); }
+
+void ScanningController::SetConnectResultReporter(std::function<void(const std::string&)> reporter) {
+    std::lock_guard lock(g_hooksMutex);
+    g_reporter = std::move(reporter);
+}
+
+void ScanningController::SetAppVersionProvider(std::function<std::string()> provider) {
+    std::lock_guard lock(g_hooksMutex);
+    g_appVersion = std::move(provider);
+}
+
+const std::vector<std::string>& ScanningController::ssids() {
+    if (!_ssidsLoaded) {
+        _ssidsLoaded = true;
+        _ssids.clear();
+        std::string all = engine::PlayerPrefs::GetString("SSIDS", "");
+        size_t start = 0;
+        while (start <= all.size() && !all.empty()) {
+            size_t bar = all.find('|', start);
+            std::string part = all.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            if (!part.empty()) _ssids.push_back(part);
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+    }
+    return _ssids;
+}
+
+std::string ScanningController::ssid() const { return engine::PlayerPrefs::GetString("SSID", ""); }
+
+void ScanningController::SetSsid(const std::string& value) {
+    if (value.empty()) return;
+    engine::PlayerPrefs::SetString("SSID", value);
+    const auto& list = ssids();
+    for (const auto& s : list)
+        if (s == value) return;
+    if (value.find('|') != std::string::npos) {
+        DebugUtil::MyLogWarning("network name {0} holds \"|\": not added to SSIDS", value);
+        return;
+    }
+    _ssids.push_back(value);
+    std::string joined;
+    for (size_t i = 0; i < _ssids.size(); ++i) joined += (i ? "|" : "") + _ssids[i];
+    engine::PlayerPrefs::SetString("SSIDS", joined);
+}
+
+std::string ScanningController::ssidPassword() {
+    std::string name = ssid();
+    if (name.empty()) return {};
+    return engine::CredentialStore::GetString(name + "_password", "");
+}
+
+void ScanningController::SetSsidPassword(const std::string& value) {
+    std::string name = ssid();
+    if (name.empty() || value.empty()) return;
+    engine::CredentialStore::SetString(name + "_password", value);
+}
+
+bool ScanningController::broadcastReceived() const {
+    std::lock_guard lock(_obj);
+    return _broadcastReceived;
+}
+
+void ScanningController::SetBroadcastReceived(bool value) {
+    std::lock_guard lock(_obj);
+    _broadcastReceived = value;
+}
+
+void ScanningController::SetConnected(bool value) {
+    if (value == _connected) return;
+    _connected = value;
+    std::function<void(const std::string&)> r;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        r = g_reporter;
+    }
+    if (r) r(value ? "Connect" : "DisConnect");
+}
+
+// ---- bus ----
+
+void ScanningController::RegisterMessage() {
+    auto* bus = shell::Facade::Instance();
+    if (!bus) return;
+    using H = shell::NotifyHandler;
+    bus->RegisterObserver("HotspotResponse", H::Member(this, &ScanningController::OnHotspotResponse));
+    bus->RegisterObserver("WIFIResponse", H::Member(this, &ScanningController::OnWIFIResponse));
+    bus->RegisterObserver("HeartbeatResponse", H::Member(this, &ScanningController::OnHeartbeatResponse));
+    bus->RegisterObserver("CeridaWIFIResponse", H::Member(this, &ScanningController::OnCeridaWIFIResponse));
+    bus->RegisterObserver("CeridaHeartbeatResponse", H::Member(this, &ScanningController::OnCeridaHeartbeatResponse));
+    _registered = true;
+}
+
+void ScanningController::UnRegisterMessage() {
+    auto* bus = shell::Facade::Instance();
+    if (!bus) return;
+    using H = shell::NotifyHandler;
+    bus->RemoveObserver("HotspotResponse", H::Member(this, &ScanningController::OnHotspotResponse));
+    bus->RemoveObserver("WIFIResponse", H::Member(this, &ScanningController::OnWIFIResponse));
+    bus->RemoveObserver("HeartbeatResponse", H::Member(this, &ScanningController::OnHeartbeatResponse));
+    bus->RemoveObserver("CeridaWIFIResponse", H::Member(this, &ScanningController::OnCeridaWIFIResponse));
+    bus->RemoveObserver("CeridaHeartbeatResponse", H::Member(this, &ScanningController::OnCeridaHeartbeatResponse));
+    _registered = false;
+}
+
+void ScanningController::Start() { RegisterMessage(); }
+
+void ScanningController::OnDestroy() {
+    UnRegisterMessage();
+    engine::FrameLoop::Main().StopRoutine(_connectionCheck);
+    TearDown();
+}
+
+// ---- attempts ----
+
+void ScanningController::HotspotUdpConnect() { StartAttempt(AttemptKind::Hotspot); }
+void ScanningController::WIFIUdpConnect() { StartAttempt(AttemptKind::CereboWifi); }
+void ScanningController::CeridaWIFIUdpConnect() { StartAttempt(AttemptKind::CeridaWifi); }
+
+Bytes ScanningController::Frame(const std::shared_ptr<protocol::IMessage>& m) const {
+    if (auto* mc = protocol::MessageController::instance()) return mc->GetBytes(m);
+    auto* conf = protocol::MessageConf::instance();
+    protocol::CodePair p = conf ? conf->GetMessageTypeByType(protocol::MessageClass::OfObject(*m)) : protocol::CodePair{};
+    return protocol::MessageItem(m, p.first, p.second).messageItemBytes;
+}
+
+void ScanningController::StartAttempt(AttemptKind kind) {
+    protocol::MessageConf::SetMachineType(machineType);
+    TearDown();
+    SetBroadcastReceived(false);
+    _broadcastsSent = 0;
+
+    if (kind == AttemptKind::Hotspot) {
+        _broadcastBytes = Frame(std::make_shared<protocol::HotspotRequest>());
+        DebugUtil::MyLog("HotspotRequest:{0}", Hex(_broadcastBytes));
+    } else if (kind == AttemptKind::CereboWifi) {
+        auto m = std::make_shared<protocol::WIFIRequest>();
+        m->ssid = ssid();
+        m->pwd = ssidPassword();
+        _broadcastBytes = Frame(m);  // carries the password: not logged
+    } else {
+        if (_localIp.empty()) _localIp = GetAddressIP();
+        auto m = std::make_shared<protocol::CeridaWIFIRequest>();
+        m->SetIp(_localIp);
+        _broadcastBytes = Frame(m);
+        DebugUtil::MyLog("CeridaWIFIRequest:{0}", Hex(_broadcastBytes));
+    }
+    if (_localIp.empty()) _localIp = GetAddressIP();
+    StartUdpReceive();
+    StartBroadcast();
+}
+
+void ScanningController::TearDown() {
+    if (_broadcastStop) _broadcastStop->Raise();
+    if (_listenerStop) _listenerStop->Raise();
+    if (_udpBroadcastSocket) _udpBroadcastSocket->Shutdown();
+    if (_udp9999Client) _udp9999Client->Shutdown();
+    if (_sendBroadcastThread.joinable()) _sendBroadcastThread.join();
+    if (_udp9999ReceiveThread.joinable()) _udp9999ReceiveThread.join();
+    _udpBroadcastSocket.reset();
+    _udp9999Client.reset();
+    _broadcastStop.reset();
+    _listenerStop.reset();
+    _replyPort = 0;
+    _udp8890Socket.reset();
+    TearDownTcp();
+    _robotAddress = 0;
+}
+
+void ScanningController::TearDownTcp() {
+    if (_tcp) {
+        _tcp->signal.Raise();
+        {
+            std::lock_guard lock(_tcp->sockMutex);
+            _tcp->socket.Shutdown();
+        }
+        if (_tcp->connectThread.joinable()) _tcp->connectThread.join();
+        if (_tcp->receiveThread.joinable()) _tcp->receiveThread.join();
+        _tcp.reset();
+    }
+    std::lock_guard lock(_queueMutex);
+    _tcp10086SendQueue.clear();
+}
+
+ScanningController::Receiver ScanningController::MessageReceiver() const {
+    auto* mc = protocol::MessageController::instance();
+    return mc ? Receiver(mc->weak_from_this()) : Receiver();
+}
+
+void ScanningController::HandOn(const Receiver& receiver, Bytes frame) {
+    auto alive = receiver.lock();
+    if (auto* mc = dynamic_cast<protocol::MessageController*>(alive.get())) mc->Receive(std::move(frame));
+}
+
+void ScanningController::StartUdpReceive() {
+    if (_udp9999Client) return;
+    std::string error;
+    uint32_t local = 0;  // any address when the phone's address is unknown
+    if (auto a = hostactivity::ParseIPv4(_localIp)) local = *a;
+    auto sock = hostactivity::Socket::BindUdp(local, static_cast<uint16_t>(protocol::NetSettings::ReplyPort()), false, &error);
+    if (!sock) {
+        DebugUtil::MyLogError("ReceiveUdp9999Data:{0}", error);
+        return;
+    }
+    _udp9999Client = std::make_shared<hostactivity::Socket>(std::move(*sock));
+    _replyPort = _udp9999Client->LocalPort();
+    _listenerStop = std::make_unique<StopSignal>();
+    _udp9999ReceiveThread =
+        std::thread(&ScanningController::ListenLoop, this, _listenerStop.get(), _udp9999Client, MessageReceiver());
+}
+
+void ScanningController::ListenLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, Receiver receiver) {
+    for (;;) {
+        if (signal->stop.load()) {
+            DebugUtil::MyLog("ReceiveUdp9999Data:{0}", "closed");
+            return;
+        }
+        int r = sock->WaitReadable(POLL_MS);
+        if (r == 0) continue;
+        if (r < 0 || signal->stop.load()) {
+            DebugUtil::MyLog("ReceiveUdp9999Data:{0}", signal->stop.load() ? "closed" : ErrnoText());
+            return;
+        }
+        hostactivity::Endpoint from;
+        auto data = sock->ReceiveFrom(&from);
+        if (!data) {
+            DebugUtil::MyLogError("ReceiveUdp9999Data:{0}", ErrnoText());
+            return;
+        }
+        uint32_t robot = _robotAddress.load();
+        if (robot != 0 && from.address != robot) continue;  // only the robot, once it is known
+        if (!data->empty()) HandOn(receiver, std::move(*data));
+    }
+}
+
+void ScanningController::StartBroadcast() {
+    std::string error;
+    auto target = hostactivity::ParseIPv4(protocol::NetSettings::BroadcastAddress());
+    if (!target) {
+        DebugUtil::MyLogError("broadcast address {0} is not an IPv4 address", protocol::NetSettings::BroadcastAddress());
+        return;
+    }
+    auto sock = hostactivity::Socket::BindUdp(0, 0, true, &error);
+    if (!sock) {
+        DebugUtil::MyLogError("SendBroadcast:{0}", error);
+        return;
+    }
+    _udpBroadcastSocket = std::make_shared<hostactivity::Socket>(std::move(*sock));
+    _broadcastStop = std::make_unique<StopSignal>();
+    hostactivity::Endpoint to{*target, static_cast<uint16_t>(protocol::NetSettings::BroadcastPort())};
+    _sendBroadcastThread = std::thread(&ScanningController::BroadcastLoop, this, _broadcastStop.get(),
+                                       _udpBroadcastSocket, to, _broadcastBytes);
+}
+
+void ScanningController::BroadcastLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock,
+                                       hostactivity::Endpoint to, Bytes frame) {
+    for (int sent = 0; sent < maxBroadcasts && !broadcastReceived() && !signal->stop.load(); ++sent) {
+        std::string error;
+        if (!sock->SendTo(to, frame, &error)) {
+            DebugUtil::MyLogError("SendBroadcast:{0}", error);
+            break;
+        }
+        ++_broadcastsSent;
+        if (!signal->Sleep(broadcastIntervalMs)) break;
+    }
+    sock->Close();
+}
+
+void ScanningController::OpenUdp8890() {
+    std::string error;
+    auto sock = hostactivity::Socket::BindUdp(0, static_cast<uint16_t>(protocol::NetSettings::Local8890Port()), false, &error);
+    if (!sock) {
+        DebugUtil::MyLogError("SendUdp8890Data:{0}", error);
+        return;
+    }
+    _udp8890Socket = std::make_unique<hostactivity::Socket>(std::move(*sock));
+}
+
+// ---- replies ----
+
+bool ScanningController::OnAddressReply(bool connectable, const Bytes& ips) {
+    SetBroadcastReceived(true);
+    if (!connectable || ips.size() < 4) {
+        DebugUtil::MyLogError("请勿重复连接机器人！");
+        return true;
+    }
+    ip = protocol::DottedVersion::ToText(ips);
+    OpenUdp8890();
+    StartTcp(ip);
+    SendConnectRequest();
+    return true;
+}
+
+bool ScanningController::OnHotspotResponse(const shell::INotificationPtr& note) {
+    auto r = BodyOf<protocol::HotspotResponse>(note);
+    return r ? OnAddressReply(r->connectable, r->ips) : true;
+}
+
+bool ScanningController::OnWIFIResponse(const shell::INotificationPtr& note) {
+    auto r = BodyOf<protocol::WIFIResponse>(note);
+    return r ? OnAddressReply(r->connectable, r->ips) : true;
+}
+
+bool ScanningController::OnCeridaWIFIResponse(const shell::INotificationPtr& note) {
+    auto r = BodyOf<protocol::CeridaWIFIResponse>(note);
+    if (!r) return true;
+    SetBroadcastReceived(true);
+    std::string address = protocol::DottedVersion::ToText(r->ips);
+    DebugUtil::MyLog("Ceridaip:{0}", address);
+    if (!r->tcpConnectable || r->ips.size() < 4) {
+        DebugUtil::MyLogError("请勿重复连接机器人！");
+        return true;
+    }
+    ip = address;
+    ipEndPosition = r->ips[3];
+    StartTcp(ip);
+    SendCeridaHeartbeat();
+    return true;
+}
+
+void ScanningController::OnHeartbeat(const Bytes& stm32Version, bool cerida) {
+    DebugUtil::MyLog("收到心跳，STM32:{0}", Hex(stm32Version));
+    _lastHeartbeatTime = Now();
+    SetConnected(true);
+    if (cerida)
+        SendCeridaHeartbeat();
+    else
+        SendCereboHeartbeat();
+}
+
+bool ScanningController::OnHeartbeatResponse(const shell::INotificationPtr& note) {
+    if (auto r = BodyOf<protocol::HeartbeatResponse>(note)) OnHeartbeat(r->STM32Version, false);
+    return true;
+}
+
+bool ScanningController::OnCeridaHeartbeatResponse(const shell::INotificationPtr& note) {
+    if (auto r = BodyOf<protocol::CeridaHeartbeatResponse>(note)) OnHeartbeat(r->STM32Version, true);
+    return true;
+}
+
+// ---- requests ----
+
+void ScanningController::SendConnectRequest() {
+    auto m = std::make_shared<protocol::ConnectRequest>();
+    m->appType = static_cast<uint8_t>(appType);
+    m->appVersion = AppVersion();
+    SendTcp10086Data(Frame(m));
+    DebugUtil::MyLog("发送 SendTCP10086ConnectRequest 一次！");
+}
+
+void ScanningController::SendCereboHeartbeat() {
+    auto m = std::make_shared<protocol::HeartbeatRequest>();
+    m->appType = static_cast<uint8_t>(appType);
+    m->appVersion = AppVersion();
+    Bytes f = Frame(m);
+    SendTcp10086Data(f);
+    DebugUtil::MyLog("Cerebo发送心跳:{0}", Hex(f));
+}
+
+void ScanningController::SendCeridaHeartbeat() {
+    auto m = std::make_shared<protocol::CeridaHeartbeatRequest>();
+    m->appType = static_cast<uint8_t>(appType);
+    m->appVersion = AppVersion();
+    m->ipEndPosition = ipEndPosition;
+    Bytes f = Frame(m);
+    SendTcp10086Data(f);
+    DebugUtil::MyLog("Cerida发送心跳:{0}", Hex(f));
+}
+
+void ScanningController::SendTcp10086Data(const Bytes& bytes) {
+    if (bytes.empty()) return;
+    std::lock_guard lock(_queueMutex);
+    _tcp10086SendQueue.push_back(bytes);
+}
+
+size_t ScanningController::TcpQueueCount() const {
+    std::lock_guard lock(_queueMutex);
+    return _tcp10086SendQueue.size();
+}
+
+bool ScanningController::TcpConnected() const { return _tcp && _tcp->connected.load(); }
+
+void ScanningController::SendUdp9999Data(const Bytes& bytes) {
+    if (!_udp9999Client || !_connected) return;
+    DebugUtil::MyLog("SendUdp9999Data:{0}", Hex(bytes));
+    std::string error;
+    if (!_udp9999Client->SendTo(_9999CIPEndPoint, bytes, &error)) {
+        DebugUtil::MyLogError("SendUdp9999Data:{0}", "sending to " + _9999CIPEndPoint.ToString() + " failed");
+        DebugUtil::MyLogError("SendUdp9999Data:{0}", error);
+    }
+}
+
+void ScanningController::SendUdp8890Data(const Bytes& bytes) {
+    DebugUtil::MyLog("SendUdp8890Data:{0}", Hex(bytes));
+    std::string error = "no 8890 socket";
+    if (!_udp8890Socket || !_udp8890Socket->SendTo(_8890IPEndPoint, bytes, &error))
+        DebugUtil::MyLogError("SendUdp8890Data:{0}", error);
+}
+
+std::string ScanningController::GetAddressIP() {
+    std::string configured = protocol::NetSettings::LocalIp();
+    if (!configured.empty()) return configured;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* res = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) return {};
+    std::string last;
+    for (addrinfo* p = res; p; p = p->ai_next)
+        if (p->ai_family == AF_INET)
+            last = hostactivity::IPv4Text(ntohl(reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr));
+    ::freeaddrinfo(res);
+    return last;
+}
+
+// ---- TCP ----
+
+void ScanningController::StartTcp(const std::string& address) {
+    std::string error;
+    auto a = ResolveIPv4(address, &error);
+    if (!a) {
+        DebugUtil::MyLogError("CreateTcp10086Socket:{0}", error);
+        return;
+    }
+    _robotAddress = *a;
+    _10086IPEndPoint = {*a, static_cast<uint16_t>(protocol::NetSettings::TcpPort())};
+    _9999CIPEndPoint = {*a, static_cast<uint16_t>(protocol::NetSettings::RobotDataPort())};
+    _8890IPEndPoint = {*a, static_cast<uint16_t>(protocol::NetSettings::Robot8890Port())};
+    TearDownTcp();  // one connection at a time: a second reply replaces the first connection
+    _tcp = std::make_unique<Tcp>();
+    _tcp->connectThread = std::thread(&ScanningController::RunTcp, this, _tcp.get(), _10086IPEndPoint, MessageReceiver());
+    _lastHeartbeatTime = Now();
+    RestartConnectionCheck();
+}
+
+void ScanningController::RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver receiver) {
+    std::string error;
+    auto sock = ConnectTcpInterruptible(to, CONNECT_TIMEOUT_MS, tcp->signal.stop, &error);
+    if (!sock) {
+        if (!tcp->signal.stop.load()) DebugUtil::MyLogError("CreateTcp10086Socket:{0}", error);
+        return;
+    }
+    {
+        std::lock_guard lock(tcp->sockMutex);
+        if (tcp->signal.stop.load()) return;
+        tcp->socket = std::move(*sock);
+        tcp->connected = true;
+        tcp->receiveThread = std::thread(&ScanningController::ReceiveTcp, this, tcp, receiver);
+    }
+    // Send: at most one frame per round, rounds tcpSendIntervalMs apart.
+    for (;;) {
+        if (tcp->signal.stop.load()) return;
+        Bytes frame;
+        {
+            std::lock_guard lock(_queueMutex);
+            if (!_tcp10086SendQueue.empty()) frame = _tcp10086SendQueue.front();
+        }
+        if (!frame.empty()) {
+            if (!tcp->socket.SendAll(frame.data(), frame.size(), SEND_TIMEOUT_MS, &error)) {
+                if (!tcp->signal.stop.load()) DebugUtil::MyLogError("SendTcp10086Data:{0}", error);
+                tcp->connected = false;
+                return;
+            }
+            std::lock_guard lock(_queueMutex);
+            if (!_tcp10086SendQueue.empty()) _tcp10086SendQueue.pop_front();
+        }
+        if (!tcp->signal.Sleep(tcpSendIntervalMs)) return;
+    }
+}
+
+void ScanningController::ReceiveTcp(Tcp* tcp, Receiver receiver) {
+    Bytes pending;
+    for (;;) {
+        if (tcp->signal.stop.load()) return;
+        int r = tcp->socket.WaitReadable(POLL_MS);
+        if (r == 0) continue;
+        if (tcp->signal.stop.load()) return;
+        auto data = r < 0 ? std::nullopt : tcp->socket.Receive(65535);
+        if (!data) {
+            DebugUtil::MyLogError("ReceiveUdp10086Data:{0}", ErrnoText());
+            tcp->connected = false;
+            return;
+        }
+        if (data->empty()) {  // closed by the robot
+            tcp->connected = false;
+            return;
+        }
+        pending.insert(pending.end(), data->begin(), data->end());
+        size_t used = 0;
+        while (pending.size() - used >= 4) {
+            size_t length = (size_t(pending[used + 2]) << 8) | pending[used + 3];
+            if (pending.size() - used - 4 < length) break;
+            auto begin = pending.begin() + static_cast<std::ptrdiff_t>(used);
+            HandOn(receiver, Bytes(begin, begin + static_cast<std::ptrdiff_t>(4 + length)));
+            used += 4 + length;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+}
+
+// ---- connection check ----
+
+void ScanningController::RestartConnectionCheck() {
+    engine::FrameLoop::Main().StopRoutine(_connectionCheck);
+    _connectionCheck = StartCoroutine(ConnectionCheck());
+}
+
+engine::Routine ScanningController::ConnectionCheck() {
+    for (;;) {
+        if (Now() - _lastHeartbeatTime > TIMEOUT) {
+            SetConnected(false);
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace connection
