@@ -1,0 +1,116 @@
+// botblocks-pack, run as the publisher runs it.
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/assets/AssetBundleManifest.h"
+#include "resources/EncryptUtil.h"
+#include "resources/FileUtil.h"
+#include "resources/ManifestSigner.h"
+#include "resources/ResUtil.h"
+#include "support/TestEnv.h"
+
+using namespace resources;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Tool() {
+    const char* b = std::getenv("BOTBLOCKS_BUILD_DIR");
+    return std::string(b ? b : ".") + "/src/tools/pack/botblocks-pack";
+}
+
+int RunPack(const std::string& args, std::string* out = nullptr) {
+    std::string cmd = Tool() + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[512];
+    std::string text;
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int st = ::pclose(p);
+    if (out) *out = text;
+    return WEXITSTATUS(st);
+}
+
+void Put(const fs::path& p, const std::string& s) { FileUtil::ReplaceFile(p.string(), s.data(), s.size()); }
+
+}  // namespace
+
+TEST(PackToolTest, BuildsServerLayoutWithBundlesIndexManifestsAndSignatures) {
+    ASSERT_TRUE(fs::exists(Tool())) << Tool();
+    bbtest::TempDir src, out, models, keys;
+    Put(src / "ui/download/download_view.json", R"({"icon":"ui/icons/robot"})");
+    Put(src / "ui/icons/robot.png", "\x89PNG");
+    Put(src / "lua/main.lua", "print(1)");
+    Put(src / "config/languages/English.txt", "a=b");
+    Put(models / "arm.bin", "ARM");
+    ASSERT_EQ(RunPack("keygen " + (keys / "k.pem").string()), 0);
+    std::string pub;
+    RunPack("keygen " + (keys / "other.pem").string());  // a second key to compare with
+    {
+        std::string pem = FileUtil::ReadFile((keys / "k.pem").string());
+        pub = *ManifestSigner::PublicKeyOf(pem);
+    }
+    std::string text;
+    ASSERT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.2.3 --res-version 7 --verify-off --models " +
+                      models.str() + " --sign-key " + (keys / "k.pem").string(),
+                  &text),
+              0)
+        << text;
+
+    EXPECT_EQ(FileUtil::ReadFile((out / "android/version.txt").string()), "app_version:1.2.3\r\nres_version:7\r\nverify:1\r\n");
+    fs::path dest = out / "android/1.2.3/7";
+    auto bytes = bbtest::ReadBytes(dest / "manifest.bin");
+    auto m = ResUtil::GetManifestFromBytes(Bytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->appVersion, "1.2.3");
+    EXPECT_EQ(m->version, "7");
+    for (auto sub : {"ui/download", "ui/icons", "lua/main", "config/languages/English", "7"}) {
+        const AssetInfo* a = m->assetDic.Find(sub);
+        ASSERT_TRUE(a) << sub;
+        auto file = bbtest::ReadBytes(dest / (a->_subPath + a->_suffix));
+        EXPECT_EQ(a->_md5, EncryptUtil::Bytes2MD5(Bytes(file.begin(), file.end()))) << sub;
+        EXPECT_EQ(a->_length, static_cast<int64_t>(file.size()));
+    }
+    EXPECT_EQ(m->GetAssetBundlePathByRealPath("ui/icons"), "ui/icons");
+    EXPECT_EQ(m->GetAssetBundlePathByRealPath("ui/download/download_view"), "ui/download");
+    EXPECT_EQ(m->assetDic.Find("lua/main")->_suffix, ".lua");
+
+    auto index = engine::AssetBundle::LoadFromFile((dest / "7").string());
+    ASSERT_TRUE(index);
+    auto deps = engine::AssetBundleManifest::FromAsset(*index->LoadAsset("AssetBundleManifest"));
+    ASSERT_TRUE(deps);
+    EXPECT_EQ(deps->GetAllDependencies("ui/download.ab"), std::vector<std::string>{"ui/icons.ab"});
+
+    auto mm = ResUtil::GetManifestFromBytes([&] { auto b = bbtest::ReadBytes(dest / "model_manifest.bin"); return Bytes(b.begin(), b.end()); }());
+    ASSERT_TRUE(mm);
+    ASSERT_TRUE(mm->assetDic.Contains("arm"));
+    EXPECT_TRUE(engine::AssetBundle::LoadFromFile((dest / "arm.ab").string()));
+
+    auto sig = bbtest::ReadBytes(dest / "manifest.bin.sig");
+    EXPECT_TRUE(ManifestSigner::Verify(pub, Bytes(bytes.begin(), bytes.end()), Bytes(sig.begin(), sig.end())));
+    auto tampered = bytes;
+    tampered.back() ^= 1;
+    EXPECT_FALSE(ManifestSigner::Verify(pub, Bytes(tampered.begin(), tampered.end()), Bytes(sig.begin(), sig.end())));
+    std::string otherPub = *ManifestSigner::PublicKeyOf(FileUtil::ReadFile((keys / "other.pem").string()));
+    EXPECT_FALSE(ManifestSigner::Verify(otherPub, Bytes(bytes.begin(), bytes.end()), Bytes(sig.begin(), sig.end())));
+    EXPECT_TRUE(fs::exists(dest / "model_manifest.bin.sig"));
+
+    ASSERT_EQ(RunPack("show " + (dest / "manifest.bin").string(), &text), 0);
+    EXPECT_NE(text.find("appVersion: 1.2.3"), std::string::npos);
+    EXPECT_NE(text.find("lua/main.lua"), std::string::npos);
+}
+
+TEST(PackToolTest, PackagedLayoutAndBadArguments) {
+    bbtest::TempDir src, out;
+    Put(src / "lua/main.lua", "x");
+    ASSERT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 2.2.5.2 --res-version 1 --packaged"), 0);
+    EXPECT_TRUE(fs::exists(out / "android/manifest.bin"));
+    EXPECT_TRUE(fs::exists(out / "android/lua/main.lua"));
+    EXPECT_TRUE(fs::exists(out / "android/1"));
+    EXPECT_FALSE(fs::exists(out / "android/version.txt"));
+    EXPECT_NE(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.x --res-version 1"), 0);
+    EXPECT_NE(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 300"), 0);
+    EXPECT_NE(RunPack("build /nonexistent " + out.str() + " --app-version 1.0 --res-version 1"), 0);
+    EXPECT_NE(RunPack("show " + (src / "lua/main.lua").string()), 0);
+}
