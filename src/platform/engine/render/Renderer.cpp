@@ -75,7 +75,9 @@ struct Renderer::Impl : DrawContext {
         ++stats.drawCalls;
         if (m.IsAxisAligned() && m.a > 0 && m.d > 0) {
             Vector2 p0 = m.Apply({local.xMin(), local.yMin()}), p1 = m.Apply({local.xMax(), local.yMax()});
-            SDL_FRect dst{p0.x, static_cast<float>(h) - p1.y, p1.x - p0.x, p1.y - p0.y};
+            // Edges on whole pixels, so that pieces of one shape meet without seams.
+            float x0 = std::round(p0.x), x1 = std::round(p1.x), y0 = std::round(p0.y), y1 = std::round(p1.y);
+            SDL_FRect dst{x0, static_cast<float>(h) - y1, x1 - x0, y1 - y0};
             if (dst.w <= 0 || dst.h <= 0) return;
             if (!tex) {
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -191,6 +193,20 @@ struct Renderer::Impl : DrawContext {
         int b;
         TexEntry* t = ShapeTexture(rpx, 0, &b);
         float u = b / scale;
+        if (m.IsAxisAligned() && m.a > 0 && m.d > 0 && local.width > 2 * u && local.height > 2 * u) {
+            // Corners from the texture at their own size; the rest as solid fills (much cheaper
+            // on the software renderer than stretching the texture's middle).
+            const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h), fb = static_cast<float>(b);
+            Quad(t->tex, t->w, t->h, Rect(0, th - fb, fb, fb), m, Rect(local.xMin(), local.yMin(), u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(tw - fb, th - fb, fb, fb), m, Rect(local.xMax() - u, local.yMin(), u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(0, 0, fb, fb), m, Rect(local.xMin(), local.yMax() - u, u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(tw - fb, 0, fb, fb), m, Rect(local.xMax() - u, local.yMax() - u, u, u), sc);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMin() + u, local.yMin(), local.xMax() - u, local.yMax()), sc);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMin(), local.yMin() + u, local.xMin() + u, local.yMax() - u), sc);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMax() - u, local.yMin() + u, local.xMax(), local.yMax() - u), sc);
+            return;
+        }
         Nine(t, b, b, b, b, m, local, u, u, u, u, sc);
     }
 

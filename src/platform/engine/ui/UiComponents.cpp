@@ -177,6 +177,7 @@ void Canvas::Awake() { _order = ++g_canvasOrder; }
 void Canvas::OnEnable() {
     Canvases().push_back(this);
     EventSystem::Retain();
+    UpdateRootCanvases();  // positions read before the first frame are already on screen
 }
 
 void Canvas::OnDisable() {
@@ -235,7 +236,7 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
     return std::exp2(lw + (lh - lw) * m);
 }
 
-void CanvasScaler::OnEnable() {}
+void CanvasScaler::OnEnable() { Canvas::UpdateRootCanvases(); }
 
 void CanvasScaler::OnDisable() {
     if (auto* c = GetComponent<Canvas>()) c->SetScaleFactor(1);

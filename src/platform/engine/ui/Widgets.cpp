@@ -1,9 +1,25 @@
 #include "platform/engine/ui/Widgets.h"
 
 #include "platform/engine/prefab/ComponentRegistry.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/InputField.h"
+#include "platform/engine/ui/LongPressTrigger.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Toggle.h"
 
 namespace engine {
 
-void RegisterWidgetComponents() {}
+void RegisterWidgetComponents() {
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Toggle>("Toggle");
+    ComponentRegistry::Register<ToggleGroup>("ToggleGroup");
+    ComponentRegistry::Register<Dropdown>("Dropdown");
+    ComponentRegistry::Register<InputField>("InputField");
+    ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<ScrollRect>("ScrollRect");
+    ComponentRegistry::Register<LongPressTrigger>("LongPressTrigger");
+}
 
 }  // namespace engine
