@@ -1,17 +1,77 @@
 // botblocks: the app's entry point. Opens the window (or SDL's offscreen driver when there is no
-// display), runs the frame loop, and with --screenshot/--frames renders a few frames, writes a
-// screenshot and exits.
+// display), shows the start screen through the UI engine, runs the frame loop, and with
+// --screenshot/--frames renders a few frames, writes a screenshot and exits.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/engine/core/Paths.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/time/FrameLoop.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+
+namespace {
+using namespace engine;
+
+Text* AddText(RectTransform* parent, const std::string& name, const std::string& text, float size, Color color, TextAnchor align) {
+    auto* rt = RectTransform::Create(name, parent);
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({-24, -24});
+    auto* t = rt->gameObject()->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(size);
+    t->SetColor(color);
+    t->SetAlignment(align);
+    return t;
+}
+
+// The start screen until the view manager opens the real views.
+void BuildStartScreen(Camera* camera) {
+    auto* root = RectTransform::Create("StartScreen");
+    auto* canvas = root->gameObject()->AddComponent<Canvas>();
+    canvas->worldCamera = camera;
+    auto* scaler = root->gameObject()->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1280, 800};
+    scaler->matchWidthOrHeight = 1;
+
+    auto* bar = RectTransform::Create("TitleBar", root);
+    bar->SetAnchors({0, 1}, {1, 1});
+    bar->SetPivot({0.5f, 1});
+    bar->SetSizeDelta({0, 110});
+    bar->gameObject()->AddComponent<Image>()->SetColor(Color(0.2f, 0.5f, 0.95f, 1));
+    AddText(bar, "Title", "积木编程 botblocks", 52, Color(1, 1, 1, 1), TextAnchor::MiddleLeft)->settings.fontStyle = FontStyle::Bold;
+
+    const char* labels[] = {"连接机器人\nConnect robot", "新建项目\nNew project", "打开项目\nOpen project"};
+    const Color colors[] = {Color(1, 0.62f, 0.1f, 1), Color(0.3f, 0.75f, 0.35f, 1), Color(0.6f, 0.4f, 0.9f, 1)};
+    for (int i = 0; i < 3; ++i) {
+        auto* card = RectTransform::Create("Card" + std::to_string(i), root);
+        card->SetAnchoredPosition({-380.f + 380.f * i, -20});
+        card->SetSizeDelta({320, 260});
+        auto* img = card->gameObject()->AddComponent<Image>();
+        img->SetColor(colors[i]);
+        img->cornerRadius = 36;
+        auto* sh = card->gameObject()->AddComponent<Shadow>();
+        sh->effectDistance = {0, -8};
+        sh->effectColor = Color(0, 0, 0, 0.25f);
+        AddText(card, "Label", labels[i], 40, Color(1, 1, 1, 1), TextAnchor::MiddleCenter);
+    }
+    auto* hint = RectTransform::Create("Hint", root);
+    hint->SetAnchors({0, 0}, {1, 0});
+    hint->SetPivot({0.5f, 0});
+    hint->SetAnchoredPosition({0, 40});
+    hint->SetSizeDelta({-120, 100});
+    AddText(hint, "Text", "拖动积木来编写程序，然后点击运行。Drag blocks to build a program, then tap Run.", 32,
+            Color(0.13f, 0.16f, 0.22f, 1), TextAnchor::LowerCenter);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"botblocks: program an educational robot with blocks"};
@@ -30,52 +90,44 @@ int main(int argc, char** argv) {
         if (frames == 0) frames = 10;
         if (screenshot.empty()) screenshot = engine::Paths::PersistentDataPath() + "/screenshots/botblocks.png";
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "botblocks: cannot start SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("botblocks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    std::string err;
+    auto renderer = engine::Renderer::CreateWindowed("botblocks", width, height, headless, true, &err);
     if (!renderer) {
-        std::fprintf(stderr, "botblocks: cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
+        // No video driver at all: draw offscreen so screenshots still work.
+        std::fprintf(stderr, "botblocks: %s; drawing offscreen\n", err.c_str());
+        renderer = engine::Renderer::CreateOffscreen(width, height, &err);
+        if (!renderer) {
+            std::fprintf(stderr, "botblocks: %s\n", err.c_str());
+            return 1;
+        }
+        if (frames == 0) frames = 10;
     }
+
+    auto* camera = engine::GameObject::Create("UICamera")->AddComponent<engine::Camera>();
+    BuildStartScreen(camera);
+    renderer->SetAutoRender(true);
 
     auto& loop = engine::FrameLoop::Main();
     bool quit = false;
     int frame = 0;
-    auto draw = [&] {
-        SDL_SetRenderDrawColor(renderer, 0xF4, 0xF7, 0xFB, 0xFF);
-        SDL_RenderClear(renderer);
-    };
     loop.RunRealtime(60, [&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT) quit = true;
-        draw();
-        SDL_RenderPresent(renderer);
+        if (!engine::Input::PollSdlEvents()) quit = true;
         ++frame;
-        return !quit && (frames == 0 || frame < frames);
+        return !quit && (frames == 0 || frame <= frames);
     });
+    renderer->SetAutoRender(false);
 
     int rc = 0;
     if (!screenshot.empty()) {
-        draw();
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        std::filesystem::create_directories(std::filesystem::path(screenshot).parent_path());
-        if (s && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-            IMG_SavePNG(s, screenshot.c_str()) == 0) {
+        renderer->Render();
+        if (renderer->Screenshot(screenshot, &err)) {
             std::printf("botblocks: screenshot written to %s\n", screenshot.c_str());
         } else {
-            std::fprintf(stderr, "botblocks: cannot write the screenshot: %s\n", SDL_GetError());
+            std::fprintf(stderr, "botblocks: %s\n", err.c_str());
             rc = 1;
         }
-        if (s) SDL_FreeSurface(s);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    renderer.reset();
     SDL_Quit();
     return rc;
 }
