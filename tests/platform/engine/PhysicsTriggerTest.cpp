@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/BoxCollider2D.h"
+#include "platform/engine/physics/Physics.h"
 #include "platform/engine/physics/Physics2D.h"
 
 using namespace engine;
@@ -134,4 +136,23 @@ TEST_F(PhysicsTriggerTest, DisablingABoxSeparatesAtOnce) {
     EXPECT_EQ(hits[0]->gameObject()->name(), "A");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(PhysicsTriggerTest, RayFromTheCameraHitsTheNearestBox) {
+    Canvas* far = MakeCanvas("far", 0, 20000);
+    Canvas* near = MakeCanvas("near", 100, 19900);
+    auto* a = RectTransform::Create("farView", far->gameObject());
+    a->gameObject()->AddComponent<BoxCollider>()->size = {300, 300, 1};
+    auto* b = RectTransform::Create("nearView", near->gameObject());
+    b->SetAnchoredPosition({100, 0});
+    b->gameObject()->AddComponent<BoxCollider>()->size = {100, 100, 1};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(camera, {420, 200}, hit));
+    EXPECT_EQ(hit.gameObject->name(), "nearView");
+    EXPECT_NEAR(hit.distance, 19899.5f, 1e-2);
+    ASSERT_TRUE(Physics::Raycast(camera, {200, 200}, hit));
+    EXPECT_EQ(hit.gameObject->name(), "farView");
+    EXPECT_FALSE(Physics::Raycast(camera, {5, 5}, hit));
+}
 }  // namespace

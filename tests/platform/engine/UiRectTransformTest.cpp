@@ -101,7 +101,7 @@ TEST_F(UiRectTransformTest, LayoutIsRecomputedOnlyAfterAChange) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* parent = RectTransform::Create("parent", canvas->gameObject());
     std::vector<RectTransform*> kids;
-    for (int i = 0; i < 20; ++i) kids.push_back(RectTransform::Create("k" + std::to_string(i), parent));
+    for (int i = 0; i < 20; ++i) kids.push_back(RectTransform::Create(std::string("k").append(std::to_string(i)), parent));
     Frames(1);
     renderer->Render();
     auto readAll = [&] {

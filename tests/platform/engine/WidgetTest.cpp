@@ -76,7 +76,7 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     std::vector<Toggle*> t;
     std::vector<std::vector<bool>> changes(3);
     for (int i = 0; i < 3; ++i) {
-        t.push_back(Toggle::Create(canvas->gameObject(), "t" + std::to_string(i), "选项", i == 0, group));
+        t.push_back(Toggle::Create(canvas->gameObject(), std::string("t").append(std::to_string(i)), "选项", i == 0, group));
         t[i]->rectTransform()->SetAnchoredPosition({-200.f + 150.f * i, 0});
         t[i]->onValueChanged.Add([&changes, i](bool on) { changes[i].push_back(on); });
     }

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
@@ -40,6 +41,7 @@ void RegisterBuiltins() {
     ComponentRegistry::Register<Image>("Image");
     ComponentRegistry::Register<Text>("Text");
     ComponentRegistry::Register<BoxCollider2D>("BoxCollider2D");
+    ComponentRegistry::Register<BoxCollider>("BoxCollider");
     RegisterWidgetComponents();
 }
 }  // namespace
