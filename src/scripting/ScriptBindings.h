@@ -1,0 +1,23 @@
+#pragma once
+// ScriptBindings: the application classes offered to the scripts, each with exactly the members
+// the scripts may use. Every class table is a global named after the class
+// (`MessageController.Send(m)`, `ByteUtil.Int2Byte(300)`); single-instance services answer on
+// their class table with the current instance.
+//
+// Besides the offered classes, the types those members hand to the scripts are bound so that
+// their values can be read: PXEvent, CodePair, MessageClass, the reply messages (fields read),
+// and LuaEnv (the engine object that `luaEnv` returns).
+namespace script {
+class LuaState;
+}
+
+namespace scripting {
+
+void BindAll(script::LuaState& lua);
+
+void BindShell(script::LuaState& lua);
+void BindProtocol(script::LuaState& lua);
+void BindResources(script::LuaState& lua);
+void BindHost(script::LuaState& lua);
+
+}  // namespace scripting
