@@ -7,9 +7,12 @@
 #include <memory>
 #include <csignal>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
+#include "protocol/MessageClass.h"
+#include "protocol/MessagePairs.h"
 #include "sim/ProgramExecutor.h"
 #include "sim/VirtualRobot.h"
 
@@ -19,6 +22,21 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 void OnSignal(int) { g_interrupted = true; }
+
+// The class name of a request pair, from the built-in pairs and the pairs file.
+std::string RequestName(uint8_t first, uint8_t second) {
+    static const auto names = [] {
+        std::map<std::pair<uint8_t, uint8_t>, std::string> m;
+        for (const auto& [pair, type] : protocol::MessagePairs::InitPairs())
+            if (type) m[{pair.first, pair.second}] = type->Name();
+        for (const auto& [pair, type] : protocol::MessagePairs::ConnectionPairs())
+            if (type) m[{pair.first, pair.second}] = type->Name();
+        for (const auto& e : protocol::MessagePairs::Load().entries) m[{e.pair.first, e.pair.second}] = e.className;
+        return m;
+    }();
+    auto it = names.find({first, second});
+    return it == names.end() ? "unknown request" : it->second;
+}
 
 bool ParseReading(const std::string& text, int& code, double& value, std::string& why) {
     auto eq = text.find('=');
@@ -148,6 +166,8 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     serve->add_flag("--silent", cfg.silent, "Accept connections but answer nothing");
     serve->add_option("--slow", cfg.replyDelaySeconds, "Answer every request this many seconds late");
     serve->add_flag("--fast", cfg.fastPrograms, "Run received programs as fast as possible");
+    bool verbose = false;
+    serve->add_flag("--verbose", verbose, "Print every request the robot takes in");
     int dropAfter = 0;
     serve->add_option("--drop-after", dropAfter, "Close each TCP connection after this many heartbeats");
 
@@ -175,6 +195,14 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     auto robotPtr = std::make_shared<VirtualRobot>(cfg);
     VirtualRobot& robot = *robotPtr;
     robot.SetDropAfterHeartbeats(dropAfter);
+    if (verbose) {
+        robot.onRequest = [](const RobotFrame& f) {
+            std::ostringstream line;
+            line << "botblocks-robot: <- " << RequestName(f.first, f.second) << " (" << int(f.first) << ","
+                 << int(f.second) << "), " << f.body.size() << " body bytes\n";
+            std::cout << line.str() << std::flush;
+        };
+    }
     std::string why;
     if (!robot.Start(&why)) {
         err << "botblocks-robot: cannot start: " << why << "\n";

@@ -216,6 +216,7 @@ std::string VirtualRobot::Describe() const {
       << "\", machine type " << _cfg.machineType << ", firmware " << DottedText(FirmwareVersion()) << ", on "
       << _cfg.host << ": discovery UDP " << _ports.discovery << " (replies to port " << _replyPort << "), TCP "
       << _ports.tcp << ", data UDP " << _ports.data << ", files TCP " << _ports.file;
+    if (_pairs.empty()) s << "; config/message_pairs.json not found: no StopExecution, no live commands";
     if (_cfg.stateDir.empty())
         s << "; state in memory only";
     else
