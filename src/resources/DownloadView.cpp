@@ -1,0 +1,102 @@
+#include "resources/DownloadView.h"
+
+#include "resources/ResMgr.h"
+#include "shell/DebugUtil.h"
+
+namespace resources {
+using shell::DebugUtil;
+
+std::string DownloadView::Text(const std::string& key) { return localize ? localize(key) : key; }
+
+void DownloadView::SetDownloadState(DownloadState state) {
+    _downloadState = state;
+    auto panels = [&](bool spinner, bool bar, bool question, bool fail, bool count, bool icon) {
+        rotateRootGO = spinner;
+        progressRootGO = bar;
+        updateTipsRootGO = question;
+        updateFailRootGO = fail;
+        fileCountTipsGO = count;
+        iconImg = icon;
+    };
+    switch (state) {
+        case DownloadState::Decompress: panels(false, true, false, false, false, true); break;
+        case DownloadState::CheckNetwork:
+            panels(true, false, false, false, false, false);
+            rotateTipsTxt = Text("ui.download_view.check_network");
+            break;
+        case DownloadState::GetVersionInfo:
+            panels(true, false, false, false, false, false);
+            rotateTipsTxt = Text("ui.download_view.get_version_info");
+            break;
+        case DownloadState::CheckUpdate:
+            panels(true, false, false, false, false, false);
+            rotateTipsTxt = Text("ui.download_view.check_update");
+            break;
+        case DownloadState::NeedUpdate: panels(false, false, true, false, false, true); break;
+        case DownloadState::Downloading: panels(false, true, false, false, true, true); break;
+        case DownloadState::UpdateFail: panels(false, false, false, true, false, true); break;
+        default: break;
+    }
+    Changed();
+}
+
+void DownloadView::SetProgress(float value) {
+    slider = value;
+    if (_downloadState == DownloadState::Downloading || _downloadState == DownloadState::Decompress)
+        progressTxt = DebugUtil::Format(Text("ui.download_view.progress_txt"), value * 100.0f);
+    Changed();
+}
+
+void DownloadView::UpdateLoadProgress(float time, std::function<void()> callback) {
+    fileCountTipsGO = false;
+    tipsTxt.clear();
+    _callbackAction = std::move(callback);
+    _tween.Kill();
+    _tween = engine::Tween::To(0, 1, time, [this](float v) { SetProgress(v); });
+    _tween.SetTarget(this).OnComplete([this] {
+        auto cb = _callbackAction;
+        if (cb) cb();
+    });
+    Changed();
+}
+
+void DownloadView::UpdateLoadProgress(engine::Object*, float progress, int currentNum, int totalNum, double sizeMiB,
+                                      double totalSizeMiB) {
+    fileCountTxt = DebugUtil::Format(Text("ui.download_view.progress_number_txt"), currentNum, totalNum);
+    if (_downloadState == DownloadState::Decompress)
+        tipsTxt = Text("ui.download_view.decompress_txt");
+    else
+        tipsTxt = DebugUtil::Format(Text("ui.download_view.progress_size_txt"), sizeMiB, totalSizeMiB);
+    size = static_cast<float>(sizeMiB);
+    totalSize = static_cast<float>(totalSizeMiB);
+    SetProgress(progress);
+}
+
+void DownloadView::OnUpdateBtnClickHandler() {
+    DebugUtil::MyLog("OnUpdateBtnClickHandler");
+    switch (_downloadState) {
+        case DownloadState::UpdateFail: onUpdateHandler.Invoke(); break;
+        case DownloadState::NeedUpdate:
+            SetProgress(0);
+            onUpdateHandler.Invoke();
+            break;
+        case DownloadState::Downloading:
+            DebugUtil::MyLogError("error!!! u can not enter DownloadState.Downloading case!");
+            break;
+        default: break;
+    }
+}
+
+void DownloadView::OnCancleBtnClickHandler() {
+    DebugUtil::MyLog("OnCancleBtnClickHandler");
+    onCancelHandler.Invoke();
+}
+
+void DownloadView::OnDestroy() {
+    onUpdateHandler.Clear();
+    onCancelHandler.Clear();
+    if (auto* mgr = ResMgr::instance()) mgr->RemoveViewRes(PREFAB_PATH);
+    _tween.Kill();
+}
+
+}  // namespace resources
