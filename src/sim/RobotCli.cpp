@@ -166,6 +166,10 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     serve->add_flag("--silent", cfg.silent, "Accept connections but answer nothing");
     serve->add_option("--slow", cfg.replyDelaySeconds, "Answer every request this many seconds late");
     serve->add_flag("--fast", cfg.fastPrograms, "Run received programs as fast as possible");
+    std::string resources;
+    serve->add_option("--resources", resources,
+                      "Packaged data directory holding config/message_pairs.json (default: $BOTBLOCKS_RESOURCES, "
+                      "else resources/ beside the program)");
     bool verbose = false;
     serve->add_flag("--verbose", verbose, "Print every request the robot takes in");
     int dropAfter = 0;
@@ -184,6 +188,7 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*run) return Run(file, world, readings, trace, fast, maxSeconds, maxRecords, out, err);
 
     cfg.kind = kind == "cerebo" ? RobotKind::Cerebo : RobotKind::Cerida;
+    if (!resources.empty()) setenv("BOTBLOCKS_RESOURCES", resources.c_str(), 1);
     if (!firmware.empty()) {
         auto v = ParseDottedVersion(firmware);
         if (!v) {
