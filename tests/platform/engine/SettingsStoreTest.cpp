@@ -22,6 +22,13 @@ using engine::SqliteSettingsStore;
 
 namespace {
 
+// prefix + number (appending avoids a GCC 12 -Wstringop-overflow false positive on "k" + string).
+std::string Key(const char* prefix, int i) {
+    std::string k(prefix);
+    k += std::to_string(i);
+    return k;
+}
+
 class SettingsStoreTest : public bbtest::LoopTest {
 protected:
     std::string DbPath() const { return engine::Paths::PersistentDataPath() + "/settings.db"; }
@@ -41,7 +48,7 @@ TEST_F(SettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
         close(fds[0]);
         SqliteSettingsStore store(path);
         for (int32_t i = 0; i < kWrites; ++i) {
-            store.Set("key" + std::to_string(i), i % 3 == 0   ? engine::SettingValue(std::to_string(i))
+            store.Set(Key("key", i), i % 3 == 0   ? engine::SettingValue(std::to_string(i))
                                                  : i % 3 == 1 ? engine::SettingValue(i)
                                                               : engine::SettingValue(static_cast<float>(i) + 0.5f));
             if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
@@ -82,14 +89,14 @@ TEST_F(SettingsStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     EXPECT_EQ(reopened.movedAsidePath(), "");
     EXPECT_FALSE(cap.Contains("could not be read"));
     for (int32_t i = 0; i <= last; ++i) {
-        auto v = reopened.Get("key" + std::to_string(i));
+        auto v = reopened.Get(Key("key", i));
         ASSERT_TRUE(v) << "acknowledged write " << i << " of " << last << " lost";
         if (i % 3 == 0) EXPECT_EQ(std::get<std::string>(*v), std::to_string(i));
         else if (i % 3 == 1) EXPECT_EQ(std::get<int32_t>(*v), i);
         else EXPECT_FLOAT_EQ(std::get<float>(*v), static_cast<float>(i) + 0.5f);
     }
     // At most the one write in flight at the kill went through unacknowledged.
-    EXPECT_FALSE(reopened.Has("key" + std::to_string(last + 2)));
+    EXPECT_FALSE(reopened.Has(Key("key", last + 2)));
 }
 
 TEST_F(SettingsStoreTest, CorruptDatabaseMovedAsideAndFreshOneStarted) {
@@ -130,7 +137,7 @@ TEST_F(SettingsStoreTest, CorruptDatabaseMovedAsideAndFreshOneStarted) {
 TEST_F(SettingsStoreTest, TruncatedDatabaseIsTreatedAsCorrupt) {
     {
         SqliteSettingsStore store(DbPath());
-        for (int i = 0; i < 200; ++i) store.Set("k" + std::to_string(i), std::string(100, 'v'));
+        for (int i = 0; i < 200; ++i) store.Set(Key("k", i), std::string(100, 'v'));
         store.Flush();
     }
     fs::remove(DbPath() + "-wal");
@@ -150,14 +157,14 @@ TEST_F(SettingsStoreTest, ThreadsWritingAndReadingKeepEveryLastValue) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kEach; ++i) {
-                PlayerPrefs::SetInt("t" + std::to_string(t), i);
-                EXPECT_EQ(PlayerPrefs::GetInt("t" + std::to_string(t)), i);
+                PlayerPrefs::SetInt(Key("t", t), i);
+                EXPECT_EQ(PlayerPrefs::GetInt(Key("t", t)), i);
                 PlayerPrefs::GetString("SSID");
             }
         });
     for (auto& th : threads) th.join();
     PlayerPrefs::Close();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(PlayerPrefs::GetInt("t" + std::to_string(t)), kEach - 1);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(PlayerPrefs::GetInt(Key("t", t)), kEach - 1);
 }
 
 }  // namespace
