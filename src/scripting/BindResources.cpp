@@ -4,6 +4,10 @@
 #include "resources/EResPlatform.h"
 #include "resources/FileHelper.h"
 #include "resources/FileUtil.h"
+#include "platform/engine/render/Sprite.h"
+#include "resources/AssetTypes.h"
+#include "resources/ResLoader.h"
+#include "resources/ResMgr.h"
 #include "resources/ResConf.h"
 #include "resources/ResUtil.h"
 #include "scripting/ScriptBindings.h"
@@ -80,6 +84,75 @@ void BindResources(script::LuaState& lua) {
         .Static("LoadAssetBundleSort", &RU::LoadAssetBundleSort)
         .StaticProperty("localResVersion", &RU::localResVersion, &RU::SetLocalResVersion)
         .StaticField("remoteResVersion", &RU::remoteResVersion);
+
+    // A queue entry for PushRes: ResLoaderObj(fullPath, subPath, prior, maxTry, suffix).
+    lua.Class<ResLoaderObj>("ResLoaderObj")
+        .Constructor<std::string, std::string, uint8_t, uint8_t, std::string>()
+        .Field("_fullPath", &ResLoaderObj::_fullPath)
+        .Field("_subPath", &ResLoaderObj::_subPath)
+        .Field("_prior", &ResLoaderObj::_prior)
+        .Field("_maxTryLoadNum", &ResLoaderObj::_maxTryLoadNum)
+        .Field("_suffix", &ResLoaderObj::_suffix);
+
+    using RM = ResMgr;
+    using Progress = std::function<void(float)>;
+    lua.Class<ResMgr>("ResMgr")
+        .Service(&RM::instance)
+        .Method("LoadText", &RM::LoadText)
+        .Method("LoadBytes", &RM::LoadBytes)
+        .Method("LoadObject", &RM::LoadObject)
+        .Method("LoadObjectAsync",
+                [](RM& m, const std::string& path, std::function<void(std::shared_ptr<engine::Object>)> action,
+                   Progress progress, std::optional<bool> remote, std::optional<int> prior) {
+                    m.LoadObjectAsync(path, std::move(action), std::move(progress), remote.value_or(false),
+                                      static_cast<uint8_t>(prior.value_or(0)));
+                })
+        // The sprite form of the generic load (null while no sprite asset type is registered).
+        .Method("LoadSprite",
+                [](RM& m, const std::string& path) -> std::shared_ptr<engine::Sprite> {
+                    if (!AssetTypes::Find<engine::Sprite>()) return nullptr;
+                    return m.Load<engine::Sprite>(path);
+                })
+        .Method("PreLoadAssetBundleManifest",
+                [](RM& m, std::function<void(bool)> done) { m.PreLoadAssetBundleManifest(std::move(done)); })
+        .Method("UnloadRes",
+                [](RM& m, Progress progress, std::function<void()> complete,
+                   std::optional<std::vector<std::string>> ignores) {
+                    if (!progress && !complete && !ignores) return m.UnloadRes();
+                    m.UnloadRes(std::move(progress), std::move(complete), ignores ? &*ignores : nullptr);
+                })
+        .Method("LoadFile", &RM::LoadFile)
+        .Method("LoadFileFromRemote", &RM::LoadFileFromRemote)
+        .Method("PushRes", &RM::PushRes)
+        .Method("TryLoadRes", &RM::TryLoadRes)
+        .Method("RemoveViewRes", &RM::RemoveViewRes)
+        .Method("RemoveByteFileDicRes", &RM::RemoveByteFileDicRes)
+        .Method("RemoveLoadedRes", &RM::RemoveLoadedRes)
+        .Method("RemoveResLoader", &RM::RemoveResLoader)
+        .Method("DownloadModleManifest", &RM::DownloadModleManifest)
+        .Method("LoadRemoteModelManifest", &RM::LoadRemoteModelManifest)
+        .Method("LoadModle", &RM::LoadModle)
+        .Method("isLoadedModel", &RM::isLoadedModel)
+        .Method("isModelUpdate", &RM::isModelUpdate)
+        .Method("GetModelSize", &RM::GetModelSize)
+        .Property("byteFileDic", [](RM& m) {
+            return std::map<std::string, Bytes>(m._byteFileDic.begin(), m._byteFileDic.end());
+        })
+        .Field("resVersionOnlyDisplay", &RM::resVersionOnlyDisplay)
+        .Field("isDebug", &RM::isDebug)
+        .Field("remoteManifest", &RM::remoteManifest)
+        .Field("localManifest", &RM::localManifest)
+        .Field("remoteModelManifest", &RM::remoteModelManifest)
+        .Field("localModelManifest", &RM::localModelManifest)
+        .Field("appVersion", &RM::appVersion)
+        .Field("assetBundleManifest", &RM::assetBundleManifest)
+        .Event("completeAction", &RM::completeAction)
+        .Event("progressAction", &RM::progressAction)
+        .Event("errorAction", &RM::errorAction)
+        .Field("modelCompleteAction", &RM::modelCompleteAction)
+        .Field("modelProgressAction", &RM::modelProgressAction)
+        .Field("modelErrorAction", &RM::modelErrorAction)
+        .Event("modelMainfestCompleteAction", &RM::modelMainfestCompleteAction);
 
     using FU = FileUtil;
     lua.Class<FileUtil>("FileUtil")

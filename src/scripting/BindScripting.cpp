@@ -10,6 +10,8 @@ void BindAll(script::LuaState& lua) {
     BindProtocol(lua);
     BindResources(lua);
     BindHost(lua);
+    BindConnection(lua);
+    BindUi(lua);
 
     // The engine object the scripts get from LuaMgr.luaEnv.
     lua.Class<script::LuaState>("LuaEnv")

@@ -8,6 +8,7 @@
 #include "platform/script/LuaState.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileUtil.h"
+#include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "scripting/ScriptBindings.h"
 #include "scripting/ScriptHooks.h"
@@ -23,9 +24,18 @@ namespace {
 std::mutex g_loaderMutex;
 LuaMgr::ResourceLoader g_loader;
 
+// The loader set for tests, else the resource manager, else the files themselves.
 LuaMgr::ResourceLoader CurrentLoader() {
-    std::lock_guard lock(g_loaderMutex);
-    return g_loader ? g_loader : LuaMgr::ResourceLoader(&LuaMgr::DefaultResourceLoader);
+    {
+        std::lock_guard lock(g_loaderMutex);
+        if (g_loader) return g_loader;
+    }
+    if (resources::ResMgr::instance())
+        return [](const std::string& path) -> std::optional<Bytes> {
+            auto* mgr = resources::ResMgr::instance();
+            return mgr ? mgr->LoadBytes(path) : std::nullopt;
+        };
+    return &LuaMgr::DefaultResourceLoader;
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {

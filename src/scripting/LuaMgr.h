@@ -62,8 +62,9 @@ public:
     // the path it was found under.
     std::optional<Bytes> CustomLoader(std::string& filepath);
 
-    // Where the loader reads resources; until set it reads the hot-update directory
-    // (deciphering "lly" files) and then the packaged data directory.
+    // Where the loader reads resources: the loader set here (tests), else ResMgr.LoadBytes
+    // while the resource manager exists, else DefaultResourceLoader (the hot-update directory,
+    // deciphering "lly" files, then the packaged data directory).
     static void SetResourceLoader(ResourceLoader loader);
     static std::optional<Bytes> DefaultResourceLoader(const std::string& path);
 

@@ -19,5 +19,7 @@ void BindShell(script::LuaState& lua);
 void BindProtocol(script::LuaState& lua);
 void BindResources(script::LuaState& lua);
 void BindHost(script::LuaState& lua);
+void BindUi(script::LuaState& lua);
+void BindConnection(script::LuaState& lua);
 
 }  // namespace scripting

@@ -1,0 +1,179 @@
+// The classes offered to the scripts carry exactly the members of the offered-members table:
+// each class's members are listed as Lua sees them and compared with the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/script/LuaState.h"
+#include "scripting/ScriptBindings.h"
+
+namespace {
+
+using Members = std::vector<std::string>;
+
+// The table of offered members, per class.
+const std::map<std::string, Members>& OfferedTable() {
+    static const std::map<std::string, Members> table = {
+        {"LuaMgr", {"RemoveUTF8Bom", "DoFile", "AddPaths", "Bytes2Float", "luaEnv"}},
+        {"MessageController",
+         {"InitLuaMessageController", "AddMessageType", "RemoveMessageType", "MessageTypeExistLua", "Send",
+          "Send3Times", "SendBytes", "SendBytesTo8686", "GetBytes", "Receive", "InitScreen", "CloseScreen",
+          "ReceiveScreen", "luaReceive", "luaReceiveSpecail"}},
+        {"MessageConf",
+         {"GetTypeByMessageType", "GetMessageTypeByType", "GetSendTimesByMessageType", "machineType", "LessonIndex",
+          "LessonInRobotType", "lastMachineIndex", "messages", "messageSendTimes"}},
+        {"MBinaryWriter", {"Clear", "ToArray", "WriteByte", "WriteInt", "WriteFloat", "WriteStringC", "Close"}},
+        {"CallManager",
+         {"OpenScanning", "HideSplash", "IsChineseSimplifiedIOS", "SendDataToRobot", "OnCloseApp", "Photo",
+          "QRCodeVellEnterForward", "QRCodeVellEnterBackground", "SendData", "SendData8890", "SendData8686",
+          "SendCustomBinBFile", "SendCustomBinDFile", "QuitApplication", "SetSRobotType", "DisConnect",
+          "CloseAllSocket", "GetPackVersionNum", "GoToSUserCenter", "IsUserLogin", "GotoLoginActivity",
+          "UploadRobotInfo", "JumpToVirtualApp", "JumpToChartlApp", "JumpToScratchApp", "GetPackGroupUrl", "OpenRTSP",
+          "CloseRTSP", "SwitchAppType", "CallCheckStmVersion", "GetShareFilePath", "OpenURL", "OnOpenHeartBeat",
+          "PauseSendFileToRobot", "OnCloseHeartBeat", "SendFileToRobot", "OnGetSTM32Version", "GetSTM32HandleVersion",
+          "OnGetCeridaLanguage", "OnGetCereboVersion", "OnGotoSetNetwork", "machineType", "appSystemType"}},
+        {"FirmwareUpgradeController",
+         {"FirmwareUpgrade", "IsUseAppFirmwareUpgrade", "CheckFirmwareUpgradeFromLua", "STM32Version",
+          "firmwareUpgradeStatus", "cnFileVersion", "enFileVersion", "firmwareLanguageType", "checkFirmwareUpgrade",
+          "bCheckFirmwareUpgradeFromLua"}},
+        {"ResMgr",
+         {"LoadText", "LoadBytes", "LoadObject", "LoadObjectAsync", "LoadSprite", "PreLoadAssetBundleManifest",
+          "UnloadRes", "LoadFile", "LoadFileFromRemote", "PushRes", "TryLoadRes", "RemoveViewRes",
+          "RemoveByteFileDicRes", "RemoveLoadedRes", "RemoveResLoader", "DownloadModleManifest",
+          "LoadRemoteModelManifest", "LoadModle", "isLoadedModel", "isModelUpdate", "GetModelSize", "byteFileDic",
+          "resVersionOnlyDisplay", "isDebug", "remoteManifest", "localManifest", "remoteModelManifest",
+          "localModelManifest", "appVersion", "assetBundleManifest", "completeAction", "progressAction",
+          "errorAction", "modelCompleteAction", "modelProgressAction", "modelErrorAction",
+          "modelMainfestCompleteAction"}},
+        {"ResUtil",
+         {"RecursiveGetFiles", "GetFileNameByPath", "GetDirectoryByPath", "GetSandBoxPath", "GetRootPath",
+          "GetiOSPhotoPath", "GetPackagedPathByPlatform", "GetLocalWWWPath", "GetRemoteVerionPath", "GetRemotePath",
+          "GetLocalRootDirectory", "GetLocalTempDirectory", "GetLocalTempDirectoryPath", "GetLocalModelManifestPath",
+          "GetRemoteModelManifestPath", "GetLocalManifestPath", "GetRemoteManifestPath",
+          "GetLocalAssetBundleManifestPath", "ExistsInSandBox", "CopyFiles", "GetBytesFromLocal", "Save2Local",
+          "ExistsInTempDirectory", "Save2TempLocal", "DelTempLocal", "DelRes", "DelAllLocalAbRes", "VerifyMD5",
+          "GetModelManifestFromLocal", "SaveModelManifest2Local", "GetManifestFromLocal", "SaveManifest2Local",
+          "GetManifestFromBytes", "GetBytesFromManifest", "LoadAssetBundleSort", "localResVersion",
+          "remoteResVersion"}},
+        {"ResConf", {"url", "validUrl", "projectType", "eResPlatform"}},
+        {"EResPlatform", {"unknown", "standalonewindows", "iOS", "android", "webplayer", "standaloneosx"}},
+        {"UIManager",
+         {"OpenView", "GetView", "HideView", "CloseView", "LoadSceneObject", "OpenErroView", "ResetUICanvasScaler",
+          "GetRaycastHit", "OnQuit", "uiCamera"}},
+        {"BaseView",
+         {"ResetCanvasScaler", "boxCollider", "canvas", "canvasScaler", "onUpdateHandler", "getMouseButtonDown",
+          "getMouseButtonUp", "manyFingerTouchHandler"}},
+        {"PasswordView", {"OpenView", "OnOkBtnClickHandler", "OnCancelBtnClickHandler", "inputField"}},
+        {"LocalizationController", {"Get", "ClearLanguagePack", "localSystemLanguage", "editorSystemLanguage"}},
+        {"ScanningView",
+         {"OpenView", "OnHotsoptBtnClickHandler", "OnWIFIBtnClickHandler", "OnCancelBtnClickHandler",
+          "OnCereboToggleClickHandler", "OnCeridaToggleClickHandler", "ssidInputField", "passwordField", "dropdown",
+          "cereboToggle", "ceridaToggle", "rootCereboGO", "rootCeridaGO"}},
+        {"NetController", {"Ping", "OnNetworkAccessStateHandler", "isAccessNetwork", "networkAccessStateHandler"}},
+        {"DragInstructItem",
+         {"OnBeginDrag", "OnDrag", "OnEndDrag", "OnPointerClick", "OnPointerDown", "OnPointerUp", "OnPointerExit",
+          "itemId", "onDestroyItemHandler", "canDrag", "canDraging", "durationThreshold", "isPointerDown",
+          "longPressTriggered", "timePressStarted", "onClickItemHandler", "onBeginDragHandler", "onDragHandler",
+          "onEndDragHandler", "onLongPressHandler"}},
+        {"AutoAdjustSizeInstructionsRoot", {"OnTransformChildrenChanged"}},
+        {"Facade",
+         {"SendNotification", "NotifyObservers", "RegisterObserver", "RemoveObserver", "RemoveAllObserver",
+          "HasObserver", "Instance"}},
+        {"INotification", {"ToString", "Name", "Body", "Type"}},
+        {"Notification", {"ToString", "Name", "Body", "Type"}},
+        {"Observer", {"NotifyObserver", "CompareNotifyFunction", "NotifyFunction"}},
+        {"TimerManager",
+         {"Update", "RegisterEvent", "RegisterEventLater", "UnRegisterEvent", "Init", "UnInit", "ClearAll"}},
+        {"FxEventDispatcher",
+         {"OnFxEnd", "OnFxWillEnd", "OnFxMiddle", "onFxEndAction", "onFxWillEndAction", "onFxMiddleAction", "data"}},
+        {"ByteUtil",
+         {"Int2Byte", "Bytes2Int", "Bytes2Float", "Int2Bytes", "Int2BytesTable", "Float2Bytes", "Float2SBytes",
+          "BytesCopy", "CreateNewByteArray", "GetBytesFromString", "GetByteListFromString",
+          "GetBytesFromStringToLua", "GetUtf_8BytesFromStringToLua", "GetByteListOfUTF8String",
+          "GetByteListOfASCIIString", "GetByteCountOfString", "GetByteCountOfByAddedString", "LeftMove", "RightMove",
+          "GetIntTryParse", "setBit", "Int2Binary"}},
+        {"DebugUtil", {"MyLog", "MyLogError", "MyLogWarning", "GetLogContent", "DeleteLogFile"}},
+        {"FileUtil",
+         {"CreateFileBin", "CreateFileAndAppend", "DeleteFile", "ReadFile", "WriteFile", "CopyFile", "CopyFileAuto",
+          "ExistFile"}},
+        {"FileHelper",
+         {"WriteAllBytes", "ReadAllBytes", "WriteAllText", "ReadAllText", "CreateDirectory", "GetDeepFiles",
+          "ComparisonFiles", "InterpretPath", "AssignVarValue", "GetFileName", "IsFile", "DeleteFile",
+          "DeleteDirectory", "ReadForEveryLine", "GetFileList"}},
+    };
+    return table;
+}
+
+// Classes of the table that the application does not have yet; bound when they land.
+const std::set<std::string> kNotYetInTheApp = {
+    "CallManager", "FirmwareUpgradeController", "UIManager", "BaseView", "PasswordView", "ScanningView",
+    "DragInstructItem", "AutoAdjustSizeInstructionsRoot",
+};
+
+class ScriptBindingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { scripting::BindAll(lua); }
+
+    // The members of a class as Lua lists them; empty with exists = false when there is no class table.
+    Members LuaMembers(const std::string& cls, bool& exists) {
+        auto* L = lua.L();
+        lua.SetGlobal("__className", cls);
+        lua.DoString("return (function() local cls = rawget(_G, __className); "
+                     "if type(cls) ~= 'table' then return nil end; "
+                     "local ok, mt = pcall(getmetatable, cls); if not mt or not mt.__members then return nil end; "
+                     "return mt.__members(cls) end)()")
+            .Push(L);
+        auto list = script::LuaValue<std::optional<std::vector<std::string>>>::Get(L, -1);
+        script::api::Pop(L, 1);
+        exists = list.has_value();
+        return list.value_or(Members{});
+    }
+
+    script::LuaState lua;
+};
+
+TEST_F(ScriptBindingsTest, EveryOfferedClassHasExactlyTheTablesMembers) {
+    for (const auto& [cls, expected] : OfferedTable()) {
+        bool exists = false;
+        Members got = LuaMembers(cls, exists);
+        if (kNotYetInTheApp.count(cls)) {
+            EXPECT_FALSE(exists) << cls << " is bound now: take it off the not-yet list";
+            continue;
+        }
+        ASSERT_TRUE(exists) << cls << " is not offered to the scripts";
+        std::string line;
+        for (const auto& m : got) line += (line.empty() ? "" : ", ") + m;
+        std::cout << cls << ": " << line << "\n";
+        Members want = expected;
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << cls;
+    }
+}
+
+TEST_F(ScriptBindingsTest, ListedFunctionsAreReachableAndOthersAreNot) {
+    // Functions are found on the class table; a member outside the table is not.
+    lua.DoString(R"(
+        assert(type(ByteUtil.Int2Byte) == 'function')
+        assert(ByteUtil.Int2Byte(0x1FF) == 0xFF)
+        assert(type(MessageController.Send) == 'function')
+        assert(type(Facade.RegisterObserver) == 'function')
+        assert(MessageController.ParseBytes == nil, 'not offered')
+        assert(MessageController.SetHostLink == nil, 'not offered')
+        assert(ResMgr._resDic == nil and ResMgr._byteFileDic == nil, 'internal collections stay hidden')
+        assert(ResConf.eResPlatform == EResPlatform.android)
+        local bytes, length = ByteUtil.GetBytesFromStringToLua('AB')
+        assert(length == 2 and bytes[1] == 0x41 and bytes[2] == 0x42)
+        local w = MBinaryWriter()
+        w:WriteInt(1); w:WriteStringC('A')
+        local a = w:ToArray()
+        assert(#a == 6 and a[1] == 1 and a[5] == 0x41 and a[6] == 0)
+    )");
+}
+
+}  // namespace
