@@ -162,6 +162,10 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     serve->add_option("--state", cfg.stateDir, "State directory (firmware version, resource versions, received files)");
     serve->add_option("--world", cfg.worldFile, "World file for the programs it runs");
     serve->add_option("--name", cfg.name, "Robot name reported to the app")->capture_default_str();
+    serve->add_option("--language", cfg.languageType, "Resource language reported by a cerida (0 Chinese, 1 English)")
+        ->check(CLI::Range(0, 255))
+        ->capture_default_str();
+    serve->add_flag("--charging", cfg.charge, "Report that the robot is charging");
     serve->add_flag("--refuse", cfg.refuse, "Answer discovery as not connectable");
     serve->add_flag("--silent", cfg.silent, "Accept connections but answer nothing");
     serve->add_option("--slow", cfg.replyDelaySeconds, "Answer every request this many seconds late");
