@@ -13,6 +13,7 @@
 #include "protocol/ConnectionResponses.h"
 #include "protocol/MessageController.h"
 #include "resources/EncryptUtil.h"
+#include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "scripting/LuaMgr.h"
 #include "scripting/ScriptFunction.h"
@@ -294,6 +295,27 @@ TEST_F(LuaMgrFilesTest, HotUpdatedScriptsComeFirstAndLlyIsDeciphered) {
     EXPECT_EQ(str("source"), "packaged");
     EXPECT_EQ(str("lesson"), "hot lly");
     EXPECT_EQ(str("plain"), "hot plain") << "a hot file without the prefix is plain text (its BOM dropped)";
+}
+
+TEST_F(LuaMgrFilesTest, WithTheResourceManagerScriptsComeThroughIt) {
+    UsePackaged(packaged.str());
+    Write(packaged / "velna/main.lua", ToBytes("require 'ui.login'"));
+    Write(packaged / "velna/message/ui/login.lua", ToBytes("where = 'packaged message'"));
+    auto cipher = resources::EncryptUtil::AESEncrypt(shell::ApplicationConfig::key(), ToBytes("where = 'hot ui'"));
+    ASSERT_TRUE(cipher);
+    Bytes lly = ToBytes("lly");
+    lly.insert(lly.end(), cipher->begin(), cipher->end());
+    Write(Hot("velna/ui/ui/login.lua"), lly);
+
+    auto* resGo = engine::GameObject::Create("ResMgr");
+    resGo->AddComponent<resources::ResMgr>();
+    go = engine::GameObject::Create("LuaMgr");
+    auto* host = go->AddComponent<LuaMgr>();
+    Frames(1);
+    host->luaEnv->DoString("assert(where == 'hot ui', where)");
+    engine::GameObject::DestroyImmediate(go);
+    go = nullptr;
+    engine::GameObject::DestroyImmediate(resGo);
 }
 
 TEST_F(LuaMgrFilesTest, TheAppsOwnScriptsSetUpCSharpManager) {
