@@ -46,7 +46,9 @@ class SingletonMonoNewGO : public SingletonMono<T> {
 public:
     static T* instance() {
         if (T* t = SingletonMono<T>::instance()) return t;
-        auto* go = engine::GameObject::Create("_" + engine::ClassNameOf<T>());
+        std::string name = "_";
+        name += engine::ClassNameOf<T>();  // appended: "_" + string trips a GCC 12 false warning
+        auto* go = engine::GameObject::Create(name);
         return go->template AddComponent<T>();
     }
 };
