@@ -8,6 +8,8 @@
 #include <chrono>
 
 #include "connection/SocketUtil.h"
+#include "host/CallManager.h"
+#include "host/RecvDataManager.h"
 #include "platform/engine/store/CredentialStore.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/Clock.h"
@@ -19,6 +21,7 @@
 #include "protocol/MessageItem.h"
 #include "protocol/Messages.h"
 #include "protocol/NetSettings.h"
+#include "resources/ResMgr.h"
 #include "shell/ByteExpand.h"
 #include "shell/DebugUtil.h"
 #include "shell/Facade.h"
@@ -47,7 +50,12 @@ std::string AppVersion() {
         std::lock_guard lock(g_hooksMutex);
         p = g_appVersion;
     }
-    return p ? p() : std::string("2.2.5.2");
+    if (p) return p();
+    // The installed version the resources belong to, else the host's package version.
+    if (auto* res = resources::ResMgr::instance(); res && !res->appVersion.versions.empty())
+        return res->appVersion.ToString();
+    if (auto* cm = host::CallManager::instance()) return cm->GetPackVersionNum();
+    return "2.2.5.2";
 }
 
 template <typename T>
@@ -154,7 +162,11 @@ void ScanningController::SetConnected(bool value) {
         std::lock_guard lock(g_hooksMutex);
         r = g_reporter;
     }
-    if (r) r(value ? "Connect" : "DisConnect");
+    const char* text = value ? "Connect" : "DisConnect";
+    if (r)
+        r(text);
+    else if (auto* recv = host::RecvDataManager::instance())
+        recv->Platform2Holm_OnConnectResultCB(text);
 }
 
 // ---- bus ----
@@ -233,7 +245,11 @@ void ScanningController::StartAttempt(AttemptKind kind) {
 void ScanningController::TearDown() {
     if (_broadcastStop) _broadcastStop->Raise();
     if (_listenerStop) _listenerStop->Raise();
-    if (_udpBroadcastSocket) _udpBroadcastSocket->Shutdown();
+    {
+        // The broadcast thread closes its socket when it is done; never shut down a closed one.
+        std::lock_guard lock(_broadcastSocketMutex);
+        if (_udpBroadcastSocket) _udpBroadcastSocket->Shutdown();
+    }
     if (_udp9999Client) _udp9999Client->Shutdown();
     if (_sendBroadcastThread.joinable()) _sendBroadcastThread.join();
     if (_udp9999ReceiveThread.joinable()) _udp9999ReceiveThread.join();
@@ -343,6 +359,7 @@ void ScanningController::BroadcastLoop(StopSignal* signal, std::shared_ptr<hosta
         ++_broadcastsSent;
         if (!signal->Sleep(broadcastIntervalMs)) break;
     }
+    std::lock_guard lock(_broadcastSocketMutex);
     sock->Close();
 }
 

@@ -103,9 +103,10 @@ public:
     size_t TcpQueueCount() const;
     bool TcpConnected() const;
 
-    // Where connection changes go: RecvDataManager.Platform2Holm_OnConnectResultCB.
+    // Where connection changes go; unset: RecvDataManager.Platform2Holm_OnConnectResultCB.
     static void SetConnectResultReporter(std::function<void(const std::string&)> reporter);
-    // The application's version text for connect and heartbeat requests.
+    // The application's version text for connect and heartbeat requests; unset: ResMgr.appVersion,
+    // else CallManager.GetPackVersionNum().
     static void SetAppVersionProvider(std::function<std::string()> provider);
 
     void Start() override;
@@ -142,6 +143,7 @@ private:
 
     std::unique_ptr<StopSignal> _broadcastStop, _listenerStop;
     std::thread _sendBroadcastThread, _udp9999ReceiveThread;
+    std::mutex _broadcastSocketMutex;  // the broadcast thread closes, the teardown shuts down
     std::shared_ptr<hostactivity::Socket> _udpBroadcastSocket, _udp9999Client;
     std::atomic<int> _replyPort{0};
     std::atomic<int> _broadcastsSent{0};

@@ -1,6 +1,7 @@
 #include "connection/UDPMgr.h"
 
 #include "connection/SocketUtil.h"
+#include "host/RecvDataManager.h"
 #include "platform/engine/core/Console.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/FrameLoop.h"
@@ -151,6 +152,8 @@ void UDPMgr::ReceiveLoop(Signal* s, std::shared_ptr<hostactivity::Socket> sock) 
                     }
                     if (receiver) {
                         receiver(text);
+                    } else if (auto* recv = host::RecvDataManager::instance()) {
+                        recv->Platform2Holm_OnReveiveDataSuccessIn9999(text);
                     } else if (auto* mc = protocol::MessageController::instance()) {
                         if (auto bytes = hostactivity::Base64::Decode(text)) mc->Receive(std::move(*bytes));
                     }

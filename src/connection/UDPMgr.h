@@ -33,7 +33,8 @@ public:
     static constexpr const char* LOCAL_PORT_KEY = "net_port_local_diagnostic";
 
     // Where received data goes: RecvDataManager.Platform2Holm_OnReveiveDataSuccessIn9999 (Base64
-    // text), called on the frame loop. Unset: decoded and handed to MessageController.Receive.
+    // text), called on the frame loop. Unset: RecvDataManager, or without it straight to
+    // MessageController.Receive.
     static void SetHostDataReceiver(std::function<void(const std::string& base64)> receiver);
 
     ~UDPMgr() override;

@@ -11,6 +11,8 @@
 
 #include "platform/engine/core/Console.h"
 #include "platform/engine/scene/GameObject.h"
+#include "host/CallManager.h"
+#include "host/RecvDataManager.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "protocol/MessageBase.h"
 #include "protocol/MessageClass.h"
@@ -61,7 +63,25 @@ void MessageController::SetScriptLookup(ScriptLookup lookup) {
     g_lookup = std::move(lookup);
 }
 
-MessageController::MessageController() = default;
+MessageController::MessageController() {
+    _host.sendData = [](const Bytes& b) {
+        if (auto* cm = host::CallManager::instance()) cm->SendData(b);
+    };
+    _host.sendData8686 = [](const Bytes& b) {
+        if (auto* cm = host::CallManager::instance()) cm->SendData8686(b);
+    };
+    _host.robotIp = [] {
+        auto* r = host::RecvDataManager::instance();
+        return r ? r->ip() : std::string();
+    };
+    _host.isConnected = [] {
+        auto* r = host::RecvDataManager::instance();
+        return r && r->IsConnected();
+    };
+}
+
+void MessageController::OnHostData(const std::vector<uint8_t>& bytes) { Receive(bytes); }
+void MessageController::OnHostScreenData(const std::vector<uint8_t>& bytes) { ReceiveScreen(bytes); }
 
 MessageController::~MessageController() { StopScreenThread(); }
 
@@ -356,6 +376,12 @@ void MessageController::ReceiveScreen(const Bytes& buffer) {
 
 void MessageController::Start() {
     _started = true;
+    if (auto* r = host::RecvDataManager::instance()) {
+        using D = engine::Delegate<void(const std::vector<uint8_t>&)>;
+        r->receiveDataHandler.Add(D::Member(this, &MessageController::OnHostData));
+        r->receiveScreenDataHandler.Add(D::Member(this, &MessageController::OnHostScreenData));
+        _hostSubscribed = true;
+    }
     _receiveRoutine = StartCoroutine(ReceiveRoutine());
 }
 
@@ -368,6 +394,12 @@ void MessageController::OnDisable() { _isWork = false; }
 
 void MessageController::OnDestroy() {
     engine::FrameLoop::Main().StopRoutine(_receiveRoutine);
+    if (auto* r = host::RecvDataManager::instance(); r && _hostSubscribed) {
+        using D = engine::Delegate<void(const std::vector<uint8_t>&)>;
+        r->receiveDataHandler.Remove(D::Member(this, &MessageController::OnHostData));
+        r->receiveScreenDataHandler.Remove(D::Member(this, &MessageController::OnHostScreenData));
+    }
+    _hostSubscribed = false;
     luaReceive = nullptr;
     StopScreenThread();
 }

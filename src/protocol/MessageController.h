@@ -52,7 +52,8 @@ public:
     // The robot's address used by the screen channel.
     std::string strIP = "127.0.0.1";
 
-    // The host's side: where frames go and what it reports. Unset members do nothing (no host).
+    // The host's side: where frames go and what it reports. By default CallManager and
+    // RecvDataManager (looked up at each call); an unset member does nothing.
     struct HostLink {
         std::function<void(const Bytes&)> sendData;      // CallManager.SendData
         std::function<void(const Bytes&)> sendData8686;  // CallManager.SendData8686
@@ -142,6 +143,10 @@ private:
     void ScreenThreadMain(int fd, bool hasRobot, uint32_t robotAddress);
     void StopScreenThread();
     void RefreshHostConnected();
+    // Host data callbacks (RecvDataManager.receiveDataHandler / receiveScreenDataHandler).
+    void OnHostData(const std::vector<uint8_t>& bytes);
+    void OnHostScreenData(const std::vector<uint8_t>& bytes);
+    bool _hostSubscribed = false;
 };
 
 }  // namespace protocol

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "connection/ScanningController.h"
+#include "host/RecvDataManager.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/store/CredentialStore.h"
@@ -392,6 +393,20 @@ TEST_F(SsidTest, PlainPasswordIsMovedOnFirstRead) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("old_password"));
     EXPECT_EQ(engine::CredentialStore::Store()->Get("old_password"), std::optional<std::string>("legacy"));
     EXPECT_EQ(sc->ssidPassword(), "legacy");
+}
+
+TEST_F(SsidTest, ConnectionChangesReachRecvDataManagerOnce) {
+    ScanningController::SetConnectResultReporter({});
+    auto* recv = engine::GameObject::Create("recv")->AddComponent<host::RecvDataManager>();
+    int calls = 0;
+    recv->scanningResultHandler.Add([&](bool) { ++calls; });
+    sc->SetConnected(true);
+    sc->SetConnected(true);
+    EXPECT_TRUE(recv->IsConnected());
+    EXPECT_EQ(calls, 1);
+    sc->SetConnected(false);
+    EXPECT_FALSE(recv->IsConnected());
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(SsidTest, HandlersAreRemovedWhenDestroyed) {

@@ -410,3 +410,63 @@ TEST_F(ScreenChannelTest, ThreadEndsWhenTheHostReportsDisconnected) {
 }
 
 }  // namespace
+
+// ---- wiring to the host bridge ----
+#include "host/BaseCall.h"
+#include "host/CallManager.h"
+#include "host/RecvDataManager.h"
+#include "platform/host/Base64.h"
+
+namespace {
+
+class RecordingBridge : public host::BaseCall {
+public:
+    std::vector<std::pair<bool, protocol::Bytes>> sent;
+    void SendData(const std::vector<uint8_t>& d, int) override { sent.emplace_back(false, d); }
+    void SendData8686(const std::vector<uint8_t>& d, int) override { sent.emplace_back(true, d); }
+};
+
+class HostWiringTest : public bbtest::LoopTest {};
+
+TEST_F(HostWiringTest, FramesGoToCallManagerAndHostDataComesBack) {
+    auto* go = engine::GameObject::Create("services");
+    go->AddComponent<shell::Facade>();
+    go->AddComponent<protocol::MessageConf>();
+    auto* cm = go->AddComponent<host::CallManager>();
+    auto* recv = go->AddComponent<host::RecvDataManager>();
+    auto* mc = go->AddComponent<protocol::MessageController>();
+    auto* bridge = engine::GameObject::Create("bridge")->AddComponent<RecordingBridge>();
+    Frames(1);
+    cm->SetInsCall(bridge);
+    mc->Send(std::make_shared<protocol::GetSTM32VersionRequest>());
+    Frames(3);
+    mc->SendBytesTo8686({0x01}, 1);
+    Frames(3);
+    ASSERT_EQ(bridge->sent.size(), 2u);
+    EXPECT_FALSE(bridge->sent[0].first);
+    EXPECT_EQ(bridge->sent[0].second[6], 6);
+    EXPECT_TRUE(bridge->sent[1].first);
+
+    std::vector<std::string> names;
+    shell::Facade::Instance()->RegisterObserver("GetSTM32VersionResponse",
+                                                shell::NotifyHandler([&](const shell::INotificationPtr& n) {
+                                                    names.push_back(n->Name());
+                                                    return true;
+                                                }));
+    protocol::Bytes frame{0xAA, 0x55, 0x00, 0x0C, 0x10, 0xF0, 0x06, 0, 0, 0, 1, 1, 2, 3, 4, 0};
+    recv->Platform2Holm_OnReveiveDataSuccessIn9999(hostactivity::Base64::Encode(frame));
+    std::vector<int> screenPorts;
+    mc->luaReceiveSpecail = [&](int port, const protocol::Bytes&) { screenPorts.push_back(port); };
+    recv->Platform2Holm_OnReceiveScreenDataSuccess8686(hostactivity::Base64::Encode(protocol::Bytes{5, 6}));
+    Frames(1);
+    EXPECT_EQ(names, (std::vector<std::string>{"GetSTM32VersionResponse"}));
+    EXPECT_EQ(screenPorts, (std::vector<int>{8686}));
+
+    recv->SetIp("10.1.2.3");
+    recv->SetIsConnected(true);
+    EXPECT_EQ(mc->hostLink().robotIp(), "10.1.2.3");
+    EXPECT_TRUE(mc->hostLink().isConnected());
+    engine::GameObject::DestroyImmediate(go);
+}
+
+}  // namespace
