@@ -173,6 +173,10 @@ TEST_F(PrefabTest, BadLayoutsAreRefused) {
         EXPECT_FALSE(Prefab::Parse(c.json, &err)) << c.json;
         EXPECT_NE(err.find(c.error), std::string::npos) << c.json << " -> " << err;
     }
+    std::string deep(100000, '[');
+    std::string deepErr;
+    EXPECT_FALSE(Prefab::Parse(deep, &deepErr));
+    EXPECT_EQ(deepErr, "layout nested too deeply");
     // An unknown class or a missing element is reported and skipped, the rest is built.
     auto p = Prefab::Parse(R"({"name":"x","components":[{"type":"NoSuchThing"},{"type":"SampleView","title":"Missing"}]})");
     ASSERT_TRUE(p);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -25,11 +27,37 @@ struct ExtTable {
     std::vector<std::shared_ptr<Sprite>> sprites;
 };
 
+// Typed reads that never throw: a value of the wrong kind counts as absent.
+std::string StrOr(const json& e, const char* key, const std::string& def) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_string() ? it->get<std::string>() : def;
+}
+bool BoolOr(const json& e, const char* key, bool def) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_boolean() ? it->get<bool>() : def;
+}
+int ToInt(const json& v) {
+    double d = v.get<double>();
+    if (!(d >= -2147483648.0)) return d != d ? 0 : INT32_MIN;  // NaN reads as 0
+    if (d > 2147483647.0) return INT32_MAX;
+    return static_cast<int>(d);
+}
+float ToFloat(const json& v) {
+    double d = v.get<double>();
+    if (d > 3.0e38) return 3.0e38f;
+    if (d < -3.0e38) return -3.0e38f;
+    return static_cast<float>(d);
+}
+int IntOr(const json& e, const char* key, int def) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_number() ? ToInt(*it) : def;
+}
+
 bool ReadFloats(const json& v, float* out, size_t n) {
     if (!v.is_array() || v.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
         if (!v[i].is_number()) return false;
-    for (size_t i = 0; i < n; ++i) out[i] = v[i].get<float>();
+    for (size_t i = 0; i < n; ++i) out[i] = ToFloat(v[i]);
     return true;
 }
 
@@ -73,10 +101,10 @@ public:
         if (auto* j = Get(n); j && j->is_boolean()) v = j->get<bool>();
     }
     void Field(const char* n, int& v) override {
-        if (auto* j = Get(n); j && j->is_number()) v = j->get<int>();
+        if (auto* j = Get(n); j && j->is_number()) v = ToInt(*j);
     }
     void Field(const char* n, float& v) override {
-        if (auto* j = Get(n); j && j->is_number()) v = j->get<float>();
+        if (auto* j = Get(n); j && j->is_number()) v = ToFloat(*j);
     }
     void Field(const char* n, double& v) override {
         if (auto* j = Get(n); j && j->is_number()) v = j->get<double>();
@@ -120,14 +148,14 @@ public:
         if (!j || !j->is_array()) return;
         v.clear();
         for (auto& e : *j)
-            if (e.is_number()) v.push_back(e.get<int>());
+            if (e.is_number()) v.push_back(ToInt(e));
     }
     void Field(const char* n, std::vector<float>& v) override {
         auto* j = Get(n);
         if (!j || !j->is_array()) return;
         v.clear();
         for (auto& e : *j)
-            if (e.is_number()) v.push_back(e.get<float>());
+            if (e.is_number()) v.push_back(ToFloat(e));
     }
     void Field(const char* n, std::shared_ptr<Sprite>& v) override {
         auto* j = Get(n);
@@ -272,7 +300,8 @@ json Save(GameObject* g, const std::unordered_map<GameObject*, std::string>& pat
     json comps = json::array();
     for (auto& c : g->components()) {
         if (c->IsDestroyed() || dynamic_cast<RectTransform*>(c.get())) continue;
-        const auto* e = ComponentRegistry::Find(typeid(*c));
+        const Component& comp = *c;
+        const auto* e = ComponentRegistry::Find(typeid(comp));
         if (!e) {
             Console::Warning("copy of " + g->name() + ": component not registered, left out");
             continue;
@@ -331,7 +360,7 @@ bool Validate(const json& e, const std::string& where, std::string* error) {
 
 void Build(const json& e, GameObject* go, GameObject* root, const ExtTable* ext, std::vector<std::function<void()>>& fixups,
            const std::string& where) {
-    go->SetLayer(e.value("layer", LAYER_UI));
+    go->SetLayer(std::clamp(IntOr(e, "layer", LAYER_UI), 0, 31));
     auto* rt = go->AddComponent<RectTransform>();
     if (auto it = e.find("rect"); it != e.end()) {
         Reader r(*it, root, ext, fixups, where);
@@ -354,21 +383,21 @@ void Build(const json& e, GameObject* go, GameObject* root, const ExtTable* ext,
         }
     if (auto it = e.find("children"); it != e.end())
         for (auto& ch : *it) {
-            GameObject* child = GameObject::Create(ch.value("name", std::string("element")), go);
-            child->SetActive(ch.value("active", true));
+            GameObject* child = GameObject::Create(StrOr(ch, "name", "element"), go);
+            child->SetActive(BoolOr(ch, "active", true));
             Build(ch, child, root, ext, fixups, where + "/" + child->name());
         }
 }
 
 GameObject* InstantiateJson(const json& e, GameObject* parent, const ExtTable* ext, const std::string& nameOverride) {
-    std::string name = nameOverride.empty() ? e.value("name", std::string("element")) : nameOverride;
+    std::string name = nameOverride.empty() ? StrOr(e, "name", "element") : nameOverride;
     GameObject* root = GameObject::Create(name, nullptr);
     root->SetActive(false);
     std::vector<std::function<void()>> fixups;
     Build(e, root, root, ext, fixups, name);
     for (auto& f : fixups) f();
     if (parent) root->SetParent(parent);
-    root->SetActive(e.value("active", true));
+    root->SetActive(BoolOr(e, "active", true));
     return root;
 }
 
@@ -381,13 +410,39 @@ struct Prefab::Impl {
 Prefab::Prefab() : _impl(std::make_unique<Impl>()) {}
 Prefab::~Prefab() = default;
 
+namespace {
+// Layouts arrive with hot updates: refuse nesting deep enough to exhaust the stack.
+constexpr int kMaxDepth = 200;
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, std::string* error) {
+    if (!NestingWithin(text, kMaxDepth)) {
+        if (error) *error = "layout nested too deeply";
+        return nullptr;
+    }
     json j = json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         if (error) *error = "not valid JSON";
         return nullptr;
     }
-    if (!Validate(j, j.is_object() ? j.value("name", std::string("root")) : "root", error)) return nullptr;
+    if (!Validate(j, j.is_object() ? StrOr(j, "name", "root") : "root", error)) return nullptr;
     auto p = std::make_shared<Prefab>();
     p->_impl->root = std::move(j);
     return p;
@@ -426,8 +481,8 @@ GameObject* Prefab::Copy(GameObject* original, GameObject* parent) {
 
 GameObject* Prefab::Instantiate(GameObject* parent) const { return InstantiateJson(_impl->root, parent, nullptr, ""); }
 
-std::string Prefab::ToJson(int indent) const { return _impl->root.dump(indent); }
+std::string Prefab::ToJson(int indent) const { return _impl->root.dump(indent, ' ', false, json::error_handler_t::replace); }
 
-std::string Prefab::name() const { return _impl->root.value("name", std::string()); }
+std::string Prefab::name() const { return StrOr(_impl->root, "name", ""); }
 
 }  // namespace engine

@@ -18,20 +18,21 @@ void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
 
 void Toggle::Set(bool on, bool notify) {
     if (_isOn == on) return;
-    if (_group && !on && !_group->allowSwitchOff && _group->ActiveToggles().size() == 1) return;  // the group keeps one on
+    ToggleGroup* g = _group.get();
+    if (g && !on && !g->allowSwitchOff && g->ActiveToggles().size() == 1) return;  // the group keeps one on
     _isOn = on;
-    if (on && _group) _group->NotifyToggleOn(this, notify);
+    if (on && g) g->NotifyToggleOn(this, notify);
     RefreshState(true);
     if (notify) onValueChanged.Invoke(on);
 }
 
 void Toggle::SetGroup(ToggleGroup* g) {
-    if (_group == g) return;
-    if (_group) _group->UnregisterToggle(this);
-    _group = g;
-    if (_group) {
-        _group->RegisterToggle(this);
-        if (_isOn) _group->NotifyToggleOn(this, false);
+    if (_group.get() == g) return;
+    if (auto* old = _group.get()) old->UnregisterToggle(this);
+    _group = WeakRef<ToggleGroup>(g);
+    if (g) {
+        g->RegisterToggle(this);
+        if (_isOn) g->NotifyToggleOn(this, false);
     }
 }
 
@@ -47,11 +48,11 @@ void Toggle::Awake() {
 }
 
 void Toggle::OnEnable() {
-    if (_group) _group->RegisterToggle(this);
+    if (auto* g = _group.get()) g->RegisterToggle(this);
 }
 
 void Toggle::OnDestroy() {
-    if (_group) _group->UnregisterToggle(this);
+    if (auto* g = _group.get()) g->UnregisterToggle(this);
 }
 
 void Toggle::Update() {
@@ -144,13 +145,21 @@ Toggle* Toggle::Create(GameObject* parent, const std::string& name, const std::s
 
 // ---- ToggleGroup ----
 
+std::vector<Toggle*> ToggleGroup::toggles() const {
+    std::vector<Toggle*> out;
+    for (auto& w : _toggles)
+        if (Toggle* t = w.get()) out.push_back(t);
+    return out;
+}
+
 bool ToggleGroup::AnyTogglesOn() const {
-    return std::any_of(_toggles.begin(), _toggles.end(), [](Toggle* t) { return t->isOn(); });
+    auto list = toggles();
+    return std::any_of(list.begin(), list.end(), [](Toggle* t) { return t->isOn(); });
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> out;
-    for (Toggle* t : _toggles)
+    for (Toggle* t : toggles())
         if (t->isOn()) out.push_back(t);
     return out;
 }
@@ -158,18 +167,23 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
 void ToggleGroup::SetAllTogglesOff(bool notify) {
     bool old = allowSwitchOff;
     allowSwitchOff = true;
-    for (Toggle* t : std::vector<Toggle*>(_toggles)) t->Set(false, notify);
+    for (Toggle* t : toggles()) t->Set(false, notify);
     allowSwitchOff = old;
 }
 
 void ToggleGroup::RegisterToggle(Toggle* t) {
-    if (std::find(_toggles.begin(), _toggles.end(), t) == _toggles.end()) _toggles.push_back(t);
+    std::erase_if(_toggles, [](const WeakRef<Toggle>& w) { return !w; });
+    for (auto& w : _toggles)
+        if (w.get() == t) return;
+    _toggles.emplace_back(t);
 }
 
-void ToggleGroup::UnregisterToggle(Toggle* t) { std::erase(_toggles, t); }
+void ToggleGroup::UnregisterToggle(Toggle* t) {
+    std::erase_if(_toggles, [t](const WeakRef<Toggle>& w) { return !w || w.get() == t; });
+}
 
 void ToggleGroup::NotifyToggleOn(Toggle* on, bool notify) {
-    for (Toggle* t : std::vector<Toggle*>(_toggles))
+    for (Toggle* t : toggles())
         if (t != on && t->isOn()) {
             t->_isOn = false;
             t->RefreshState(true);
@@ -179,7 +193,8 @@ void ToggleGroup::NotifyToggleOn(Toggle* on, bool notify) {
 
 void ToggleGroup::Start() {
     // Without switch-off, one toggle is on from the start.
-    if (!allowSwitchOff && !AnyTogglesOn() && !_toggles.empty()) _toggles.front()->SetIsOn(true);
+    auto list = toggles();
+    if (!allowSwitchOff && !AnyTogglesOn() && !list.empty()) list.front()->SetIsOn(true);
     else if (ActiveToggles().size() > 1) NotifyToggleOn(ActiveToggles().front(), false);
 }
 

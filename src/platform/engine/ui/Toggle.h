@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/core/CallbackList.h"
+#include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/Selectable.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ public:
     bool isOn() const { return _isOn; }
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
-    ToggleGroup* group() const { return _group; }
+    ToggleGroup* group() const { return _group.get(); }
     void SetGroup(ToggleGroup* g);
 
     CallbackList<void(bool)> onValueChanged;
@@ -46,7 +47,7 @@ private:
     friend class ToggleGroup;
     void Set(bool on, bool notify);
     bool _isOn = false;
-    ToggleGroup* _group = nullptr;
+    WeakRef<ToggleGroup> _group;  // the group may go first
     float _shownAlpha = -1;
 };
 
@@ -56,7 +57,7 @@ public:
     bool allowSwitchOff = false;
     bool AnyTogglesOn() const;
     std::vector<Toggle*> ActiveToggles() const;
-    const std::vector<Toggle*>& toggles() const { return _toggles; }
+    std::vector<Toggle*> toggles() const;
     void SetAllTogglesOff(bool notify = true);
     void RegisterToggle(Toggle* t);
     void UnregisterToggle(Toggle* t);
@@ -66,7 +67,7 @@ public:
     void Transfer(PrefabArchive& a);
 
 private:
-    std::vector<Toggle*> _toggles;
+    std::vector<WeakRef<Toggle>> _toggles;
 };
 
 }  // namespace engine
