@@ -54,12 +54,16 @@ UpdateServer::UpdateServer(std::string root) : _server(std::make_unique<httplib:
         if (f == Fault::Corrupt && !body.empty()) body[body.size() / 2] ^= 0x5A;
         if (f == Fault::Drop) {
             auto data = std::make_shared<std::vector<uint8_t>>(std::move(body));
+            size_t cut;
+            {
+                std::lock_guard l(_mutex);
+                cut = data->empty() ? 0 : _rng() % data->size();
+            }
             size_t total = data->size() + 1;  // always short of the announced length
             res.set_content_provider(total, "application/octet-stream",
-                                     [data](size_t offset, size_t, httplib::DataSink& sink) {
-                                         size_t half = data->size() / 2;
-                                         if (offset < half) sink.write(reinterpret_cast<const char*>(data->data()) + offset, half - offset);
-                                         return offset < half;  // false closes the connection
+                                     [data, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset < cut) sink.write(reinterpret_cast<const char*>(data->data()) + offset, cut - offset);
+                                         return offset < cut;  // false closes the connection
                                      });
             return;
         }

@@ -3,7 +3,7 @@
 // (the layout botblocks-pack writes) and in-memory files, answers the update permission request
 // "/api/v2/hotupdate/limit/valid" with a settable reply, and can be told to misbehave per path:
 //   Refuse  answer 500;       Stall  accept and send nothing (until the server stops);
-//   Drop    send part of the body, then close;   Corrupt  flip one byte of the body;
+//   Drop    send part of the body (a random amount), then close;   Corrupt  flip one byte;
 //   NotFound  answer 404.
 // Faults are queued per path (each request takes the next one; an empty queue serves normally)
 // or set for every path. Bound to 127.0.0.1 on an ephemeral port. Thread-safe.
