@@ -167,12 +167,19 @@ std::string ScratchDownloadCommand::ToString() const {
     std::string out;
     out.reserve(16 + _commandName.size() + COMMAND_BYTES_LENGTH * 3);
     out.append(1, '[').append(std::to_string(idx)).append("][").append(_commandName).append("][");
+    out.append(BytesText(_bytes));
+    out.push_back(']');
+    return out;
+}
+
+std::string ScratchDownloadCommand::BytesText(const RecordBytes& bytes) {
+    std::string out;
+    out.reserve(COMMAND_BYTES_LENGTH * 3);
     for (int i = 0; i < COMMAND_BYTES_LENGTH; ++i) {
         if (i) out.push_back(',');
-        out.push_back(HexDigit(_bytes[i] >> 4));
-        out.push_back(HexDigit(_bytes[i] & 0xF));
+        out.push_back(HexDigit(bytes[static_cast<size_t>(i)] >> 4));
+        out.push_back(HexDigit(bytes[static_cast<size_t>(i)] & 0xF));
     }
-    out.push_back(']');
     return out;
 }
 

@@ -78,6 +78,8 @@ public:
     std::string ToString() const;
 
     const RecordBytes& Bytes() const { return _bytes; }
+    // The 40 bytes as uppercase two-digit hex values joined by "," ("55,AA,97,...").
+    static std::string BytesText(const RecordBytes& bytes);
     int index() const { return _index; }
     int16_t returnValueSaveIndex() const { return _returnValueSaveIndex; }
     std::string_view commandName() const { return _commandName; }

@@ -3,7 +3,9 @@
 #include "program/ActionInstructions.h"
 #include "program/ControlInstructions.h"
 #include "program/OperatorInstructions.h"
+#include "program/SafeFileName.h"
 #include "program/SensorInstructions.h"
+#include "resources/ResUtil.h"
 #include "shell/DebugUtil.h"
 
 namespace download {
@@ -53,6 +55,32 @@ std::vector<uint8_t> ScratchDownloadController::GetCompiledInstructionBytes(std:
     bytes.reserve(list.size() * Cmd::COMMAND_BYTES_LENGTH);
     for (const auto& c : list) bytes.insert(bytes.end(), c.Bytes().begin(), c.Bytes().end());
     return bytes;
+}
+
+resources::FileResult ScratchDownloadController::SendDownload(const std::string& fileName,
+                                                              const Instruction* mainProgramInstruction) {
+    const std::string dir = resources::ResUtil::GetLocalRootDirectory();
+    if (std::string why = program::SafeFileName::Check(fileName); !why.empty()) {
+        DebugUtil::MyLogError("[Holm]Send download file refused: {0}", why);
+        return resources::FileResult::Fail("cannot write the download file: " + why);
+    }
+    const auto& list = GetScratchDownloadCommandList(fileName, mainProgramInstruction);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(list.size() * Cmd::COMMAND_BYTES_LENGTH);
+    for (const auto& c : list) bytes.insert(bytes.end(), c.Bytes().begin(), c.Bytes().end());
+    resources::FileResult r = resources::FileUtil::CreateFileBin(dir, fileName, bytes);
+    DebugUtil::MyLog("[Holm]Send download file[{0}]", dir + "/" + fileName);
+    if (DebugUtil::IsEnabled()) {
+        DebugUtil::MyLog("[Holm][------ File Content ------]");
+        for (const auto& c : list) DebugUtil::MyLog("[Holm][{0}]", Cmd::BytesText(c.Bytes()));
+        DebugUtil::MyLog("[Holm][------ File Content ------]");
+    }
+    return r;
+}
+
+std::string ScratchDownloadController::GetDownloadBinFileSavePathForVirtualBrain() {
+    DebugUtil::MyLog("下载虚拟大脑路径：{0}", resources::ResUtil::GetLocalRootDirectory());
+    return "";
 }
 
 int ScratchDownloadController::ParseInstructionRecursively(const Instruction* instruction) {

@@ -18,6 +18,11 @@
 // taken back out of the list and treated as missing (a condition) or as the typed value (an
 // operand): no record ever reads a slot that nothing wrote.
 //
+// SendDownload writes the records of a compile as the file <local root>/<file name> (no
+// extension), replacing a file of that name safely (temporary file, then rename). The file name is
+// the program name as typed; a name that would leave the local root (a path separator, "..") is
+// refused before anything is compiled or written.
+//
 // Chains are walked in a loop, so long programs do not nest calls; nesting (conditions,
 // branches, loop bodies, operands) recurses once per level.
 #include <cstdint>
@@ -27,6 +32,7 @@
 
 #include "download/ScratchDownloadCommand.h"
 #include "program/Instruction.h"
+#include "resources/FileUtil.h"
 #include "shell/SingletonMono.h"
 
 namespace download {
@@ -41,6 +47,12 @@ public:
     // The 40 bytes of every record of a compile, in list order.
     std::vector<uint8_t> GetCompiledInstructionBytes(std::string_view programName,
                                                      const program::Instruction* mainProgramInstruction);
+
+    // Compiles with `fileName` as the program name and writes the download file. Answers the
+    // outcome (the dialog reports success either way, as before; tools use the error).
+    resources::FileResult SendDownload(const std::string& fileName, const program::Instruction* mainProgramInstruction);
+    // Logs "下载虚拟大脑路径：" with the local root directory and answers "" (nothing uses it).
+    std::string GetDownloadBinFileSavePathForVirtualBrain();
 
     // The value slot the next sensor or calculation record will get (before wrapping).
     int16_t CurrentRefIndex() const { return _currentRefIndex; }

@@ -19,6 +19,7 @@
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/core/Object.h"
 #include "program/Instruction.h"
+#include "program/ProjectFormat.h"
 #include "shell/SingletonMono.h"
 
 namespace protocol {
@@ -62,10 +63,43 @@ public:
     // Passes one reply (may be none) to every subscribed instruction.
     void OnReceivedScratchCallback(ScratchReceivePtr scratchReceive);
 
+    // ---- projects (the store needs no instance) ----
+    // "<persistent data>/projects/" and the directories of the current robot type (shell::Adapter
+    // currentRobotIndex), ending with "/": "projects/Vesper<N>/" and "projects/Vesper<N>/default/".
+    static std::string GetProjectsRootPath();
+    static std::string GetCurrentRobotTypeProjectSavePath();
+    static std::string GetCurrentRobotTypeDefaultProjectSavePath();
+
+    // Project names, newest first (file creation time); empty when the directory is missing.
+    static std::vector<std::string> GetProjectNameList();
+    static bool IsProjectNameExist(const std::string& projectName);
+    // The project directory followed by the name ("" for a refused name).
+    static std::string GetProjectFileFullPath(const std::string& projectName);
+    // The file's text; "" when it is missing or unreadable, or the name is refused.
+    static std::string GetProjectJsonString(const std::string& projectName);
+    // The parsed project; none for a missing file, empty text or text that is no project.
+    static std::shared_ptr<SerializableInstructionItemList> GetSerializableInstructionItemList(const std::string& projectName);
+    static std::string GetDefaultProjectFileFullPath();
+    static std::string GetDefaultProjectJsonString();
+    static std::shared_ptr<SerializableInstructionItemList> GetDefaultProjectSerializableInstructionItemList();
+
+    void OnOpenProject(const std::string& projectName);
+    void OnProjectListChanged();
+
+    // ---- last names ("Program" when empty or absent) ----
+    static std::string LastSavedFileName();
+    static std::string LastDownloadFileName();
+    static void SetLastDownloadFileName(const std::string& name);
+
+    static constexpr const char* DEFAULT_PROJECT_FILE_NAME = "DEFAULT_PROJECT";
+
     // True when `instruction` is none or not complete, or it and every successor are complete.
     static bool IsInstructionChainExecuteComplete(const Instruction* instruction);
 
 private:
+    friend class ScratchProgrammingController;
+    static void SetLastSavedFileName(const std::string& name);
+
     bool _isDownloadingProject = false;
     bool _isLocked = false;
     bool _isRunning = false;
