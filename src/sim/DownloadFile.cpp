@@ -1,6 +1,7 @@
 #include "sim/DownloadFile.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -148,19 +149,24 @@ std::optional<DownloadFile> DownloadFile::Parse(const std::vector<uint8_t>& data
 }
 
 std::optional<DownloadFile> DownloadFile::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open \"" + path + "\": " + std::strerror(errno);
+    auto fail = [&](const std::string& why) -> std::optional<DownloadFile> {
+        if (error) *error = why;
         return std::nullopt;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = "cannot read \"" + path + "\"";
-        return std::nullopt;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail("\"" + path + "\" is a directory, not a download file");
+    std::vector<uint8_t> data;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return fail("cannot open \"" + path + "\": " + std::strerror(errno));
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return fail("cannot read \"" + path + "\"");
+    } catch (const std::exception& e) {
+        return fail("cannot read \"" + path + "\": " + e.what());
     }
     std::string why;
     auto f = Parse(data, &why);
-    if (!f && error) *error = "\"" + path + "\" is not a valid download file: " + why;
+    if (!f) return fail("\"" + path + "\" is not a valid download file: " + why);
     return f;
 }
 

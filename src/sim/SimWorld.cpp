@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -161,16 +162,23 @@ std::optional<SimWorld> SimWorld::Parse(const std::string& text, std::string* er
 }
 
 std::optional<SimWorld> SimWorld::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open world file \"" + path + "\"";
+    auto fail = [&](const std::string& why) -> std::optional<SimWorld> {
+        if (error) *error = why;
         return std::nullopt;
-    }
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail("world file \"" + path + "\" is a directory");
     std::ostringstream s;
-    s << in.rdbuf();
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return fail("cannot open world file \"" + path + "\"");
+        s << in.rdbuf();
+    } catch (const std::exception& e) {
+        return fail("cannot read world file \"" + path + "\": " + e.what());
+    }
     std::string why;
     auto w = Parse(s.str(), &why);
-    if (!w && error) *error = "world file \"" + path + "\": " + why;
+    if (!w) return fail("world file \"" + path + "\": " + why);
     return w;
 }
 

@@ -610,6 +610,7 @@ bool VirtualRobot::RunProgram(const std::vector<uint8_t>& data, std::string* why
         }
         world = std::move(*w);
     }
+    std::lock_guard run(_runMutex);  // one start at a time: stop, join and start as one step
     StopProgram();
     JoinProgram();
     std::lock_guard lk(_programMutex);

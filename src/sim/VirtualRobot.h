@@ -177,6 +177,7 @@ private:
     SimWorld _liveWorld;
     std::chrono::steady_clock::time_point _startTime;
 
+    std::mutex _runMutex;
     mutable std::mutex _programMutex;
     std::thread _programThread;
     std::atomic<bool> _programRunning{false}, _programStop{false};

@@ -100,6 +100,10 @@ TEST(RobotCliTest, ABadFileOrBadUsageExitsNonZeroWithAMessage) {
         << bad.err;
     EXPECT_TRUE(bad.lines.empty());
 
+    auto folder = Cli({"run", dir.str()});
+    EXPECT_EQ(folder.rc, 1);
+    EXPECT_NE(folder.err.find("is a directory"), std::string::npos) << folder.err;
+
     auto missing = Cli({"run", (dir / "nothing").string()});
     EXPECT_EQ(missing.rc, 1);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
@@ -112,6 +116,9 @@ TEST(RobotCliTest, ABadFileOrBadUsageExitsNonZeroWithAMessage) {
     auto world = Cli({"run", (dir / "ex1").string(), "--world", (dir / "ex1").string()});
     EXPECT_EQ(world.rc, 1);
     EXPECT_NE(world.err.find("world file"), std::string::npos) << world.err;
+    auto folderWorld = Cli({"run", (dir / "ex1").string(), "--world", dir.str()});
+    EXPECT_EQ(folderWorld.rc, 1);
+    EXPECT_NE(folderWorld.err.find("is a directory"), std::string::npos) << folderWorld.err;
 
     auto help = Cli({"--help"});
     EXPECT_EQ(help.rc, 0);
