@@ -193,3 +193,43 @@ TEST_F(InputEventTest, InactiveAndHiddenElementsAreNotHit) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+namespace {
+TEST_F(InputEventTest, SdlMouseAndTouchBecomePointerEvents) {
+    Canvas* c = MakeCanvas("c");
+    Image* top = MakeBox(c->gameObject(), "top", {0, 150}, {100, 100}, Color(1, 0, 0, 1));  // near the top of the screen
+    top->gameObject()->AddComponent<Recorder>();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 320;
+    e.button.y = 50;  // SDL counts from the top
+    Input::HandleSdlEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    Input::HandleSdlEvent(&e);
+    Frames(1);
+    EXPECT_EQ(Count("top:click"), 1u);
+    EXPECT_EQ(Input::mousePosition(), Vector2(320, 350));
+    // A finger: normalised coordinates.
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 3;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.125f;
+    Input::HandleSdlEvent(&f);
+    EXPECT_EQ(Input::touchCount(), 1);
+    f.type = SDL_FINGERUP;
+    Input::HandleSdlEvent(&f);
+    Frames(1);
+    EXPECT_EQ(Count("top:click"), 2u);
+    EXPECT_EQ(Input::touchCount(), 0);
+    // Text typed goes to the selected element only.
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::snprintf(t.text.text, sizeof(t.text.text), "%s", "好");
+    Input::HandleSdlEvent(&t);
+    Frames(1);  // nothing selected: dropped without harm
+}
+}  // namespace

@@ -169,3 +169,50 @@ TEST_F(RenderTest, ScreenshotWritesPng) {
 }
 
 }  // namespace
+
+#include "platform/engine/prefab/AssetSource.h"
+
+namespace {
+TEST_F(RenderTest, PicturesLoadThroughTheAssetSourceAndGlyphsAreCached) {
+    // A PNG written by one render and read back as a picture by path.
+    Canvas* c = MakeCanvas("c");
+    MakeBox(c->gameObject(), "b", {0, 0}, {640, 400}, kBlue);
+    renderer->Render();
+    bbtest::TempDir dir;
+    ASSERT_TRUE(renderer->Screenshot((dir / "pics/blue.png").string()));
+    std::vector<std::string> asked;
+    AssetSource::SetLoader([&](const std::string& path, std::vector<uint8_t>& out) {
+        asked.push_back(path);
+        auto p = dir / path;
+        if (!std::filesystem::exists(p)) return false;
+        out = bbtest::ReadBytes(p);
+        return true;
+    });
+    auto pic = Sprite::Load("pics/blue");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width(), 640);
+    EXPECT_EQ(Sprite::Load("pics/blue"), pic) << "cached while held";
+    std::string err;
+    EXPECT_FALSE(Sprite::Load("../pics/blue", &err)) << "paths leaving the resources are refused";
+    EXPECT_FALSE(Sprite::Load("/etc/passwd", &err));
+    for (auto& a : asked) EXPECT_EQ(a.find(".."), std::string::npos);
+    AssetSource::SetLoader(nullptr);
+
+    GameObject::DestroyImmediate(c->gameObject());
+    Canvas* c2 = MakeCanvas("c2");
+    Image* img = MakeBox(c2->gameObject(), "pic", {0, 0}, {100, 100}, kWhite);
+    img->sprite = pic;
+    auto* t = RectTransform::Create("t", c2->gameObject());
+    t->SetSizeDelta({400, 60});
+    t->SetAnchoredPosition({0, 120});
+    auto* text = t->gameObject()->AddComponent<Text>();
+    text->SetText("缓存 cache");
+    renderer->Render();
+    EXPECT_TRUE(bbtest::ColorNear(PixelAt(320, 200), kBlue));
+    size_t glyphs = Fonts::CachedGlyphCount();
+    EXPECT_GT(glyphs, 0u);
+    text->SetText("cache 缓存");  // same characters, new layout
+    renderer->Render();
+    EXPECT_EQ(Fonts::CachedGlyphCount(), glyphs) << "glyphs are rendered once";
+}
+}  // namespace
