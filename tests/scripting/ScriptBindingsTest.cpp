@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/scene/GameObject.h"
 #include "platform/script/LuaState.h"
 #include "scripting/ScriptBindings.h"
+#include "shell/Facade.h"
+#include "shell/FxEventDispatcher.h"
+#include "shell/TimerManager.h"
+#include "support/LogCapture.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -174,6 +180,73 @@ TEST_F(ScriptBindingsTest, ListedFunctionsAreReachableAndOthersAreNot) {
         local a = w:ToArray()
         assert(#a == 6 and a[1] == 1 and a[5] == 0x41 and a[6] == 0)
     )");
+}
+
+// The bound members act on the real classes.
+class ScriptBindingsUseTest : public bbtest::LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        scripting::BindAll(lua);
+    }
+    void TearDown() override {
+        shell::TimerManager::DestroyInstance();
+        LoopTest::TearDown();
+    }
+    script::LuaState lua;
+};
+
+TEST_F(ScriptBindingsUseTest, TimerCallbacksJoinAndLeaveWithTheSameFunction) {
+    lua.DoString(R"(
+        ticks = 0
+        function tick(ev) ticks = ticks + 1; lastId = ev and ev.ID end
+        TimerManager.RegisterEvent(0.1, -1, tick)
+    )");
+    auto* timers = shell::TimerManager::Instance();
+    for (int i = 0; i < 3; ++i) timers->Advance(0.1);
+    lua.DoString("assert(ticks == 3, ticks); TimerManager.UnRegisterEvent(tick)");
+    EXPECT_TRUE(timers->Timers().empty());
+}
+
+TEST_F(ScriptBindingsUseTest, NotificationsMadeInScriptsReachObservers) {
+    auto* go = engine::GameObject::Create("Facade");
+    go->AddComponent<shell::Facade>();
+    lua.DoString(R"(
+        got = nil
+        Facade.RegisterObserver('hello', function(n) got = n.Name .. '/' .. n.Type; return true end)
+        local n = Notification('hello')
+        n.Type = 'open'
+        Facade.NotifyObservers(n)
+        assert(got == 'hello/open', got)
+        assert(Facade.HasObserver('hello'))
+        Facade.SendNotification('hello', nil, 'again')
+        assert(got == 'hello/again', got)
+        local ok, err = pcall(function() n.Name = 'x' end)
+        assert(not ok and err:find('read%-only'), err)
+    )");
+    engine::GameObject::DestroyImmediate(go);
+    lua.DoString(R"(
+        local ok, err = pcall(Facade.HasObserver, 'hello')
+        assert(not ok and err:find('Facade does not exist'), err)
+    )");
+}
+
+TEST_F(ScriptBindingsUseTest, EffectActionsAndLoggingFromScripts) {
+    auto* go = engine::GameObject::Create("fx");
+    auto* fx = go->AddComponent<shell::FxEventDispatcher>();
+    script::PushWatched(lua.L(), fx);
+    script::LuaRef ref(lua.L(), -1);
+    script::api::Pop(lua.L(), 1);
+    lua.SetGlobal("fx", ref);
+    lua.DoString("ended = nil; fx.onFxEndAction = function(d) ended = d end");
+    fx->OnFxEnd();
+    lua.DoString("assert(ended == fx, 'the dispatcher itself')");
+
+    bbtest::LogCapture cap;
+    lua.DoString("DebugUtil.MyLog('{0} times:{1} {2}', 'blink', 3, 0.5)");
+    EXPECT_TRUE(cap.Contains("blink times:3 0.5")) << cap.Joined();
+    engine::GameObject::DestroyImmediate(go);
+    lua.DoString("local ok, err = pcall(fx.OnFxEnd, fx); assert(not ok and err:find('destroyed'), err)");
 }
 
 }  // namespace
