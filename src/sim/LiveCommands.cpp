@@ -80,7 +80,7 @@ int ApplyLiveCommand(const std::string& className, CommandRequest& m, LiveContex
     } else if (auto* x = dynamic_cast<Q0SpeakerRequest*>(&m)) c.robot.sounds.push_back(x->fileName);
     else if (auto* x = dynamic_cast<Q12SpeakerRequest*>(&m)) c.robot.sounds.push_back(x->fileName);
     else if (auto* x = dynamic_cast<Q3456ShowRequest*>(&m)) c.robot.display = x->content;
-    else if (auto* x = dynamic_cast<Q3456GreyRequest*>(&m)) value = int(std::lround(c.world.GreyAt(c.robot.x, c.robot.y)));
+    else if (dynamic_cast<Q3456GreyRequest*>(&m)) value = int(std::lround(c.world.GreyAt(c.robot.x, c.robot.y)));
     else if (dynamic_cast<Q3456FeelTouchRequest*>(&m)) value = int(c.world.TouchAt(c.time, std::nullopt));
     else if (auto* x = dynamic_cast<Q0FeelTouchRequest*>(&m)) value = int(c.world.TouchAt(c.time, x->direction));
     else if (dynamic_cast<Q3456CompassAngleRequest*>(&m)) value = int(std::lround(c.robot.heading));
