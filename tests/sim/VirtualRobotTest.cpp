@@ -1,6 +1,7 @@
 #include "sim/VirtualRobot.h"
 
 #include "platform/host/FileTransferSender.h"
+#include "platform/host/RobotFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -436,4 +437,45 @@ TEST_F(VirtualRobotTest, FilesArriveThroughTheTransferProtocol) {
     EXPECT_NE(robot.LastProgramSummary().find("\"status\":\"finished\""), std::string::npos);
     ASSERT_EQ(robot.Files().size(), 2u);
     EXPECT_EQ(robot.Files()[1].kind, "program");
+}
+
+// The desktop host builds and reads its own discovery and keep-alive frames: they must work
+// with the robot too.
+TEST_F(VirtualRobotTest, TheDesktopHostsOwnFramesWork) {
+    AppSide app;
+    for (auto kind : {sim::RobotKind::Cerida, sim::RobotKind::Cerebo}) {
+        sim::VirtualRobot robot(Config(kind, app.replyPort()));
+        ASSERT_TRUE(robot.Start());
+        namespace r = hostactivity::robot;
+        bool cerida = kind == sim::RobotKind::Cerida;
+        auto ask = cerida ? hostactivity::BuildRobotFrame(8, r::UDP_CONNECT, r::CERIDA_WIFI_REQUEST, 1, {127, 0, 0, 1})
+                          : hostactivity::BuildRobotFrame(8, r::UDP_CONNECT, r::HOTSPOT_REQUEST, 1, {});
+        app.udp.SendTo({LOOPBACK, robot.ports().discovery}, ask);
+        auto reply = app.NextUdp();
+        ASSERT_TRUE(reply);
+        auto parsed = hostactivity::ParseRobotFrame(sim::RobotFrame::Build(reply->machineType, reply->first,
+                                                                           reply->second, reply->sequence, reply->body));
+        ASSERT_TRUE(parsed);
+        auto d = r::ParseDiscoveryReply(*parsed);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->connectable);
+        EXPECT_EQ(d->address, LOOPBACK);
+
+        AppSide conn;
+        ASSERT_TRUE(conn.Connect(robot.ports().tcp));
+        auto hb = cerida ? hostactivity::BuildRobotFrame(8, r::UDP_CONNECT, r::CERIDA_HEARTBEAT_REQUEST, 1,
+                                                         r::CeridaHeartbeatBody(0, "1.0.0.0", 1, 1))
+                         : hostactivity::BuildRobotFrame(8, r::UDP_CONNECT, r::HEARTBEAT_REQUEST, 1,
+                                                         r::CereboHeartbeatBody(0, "1.0.0.0"));
+        SendAll(conn.tcp, hb);
+        auto back = conn.NextTcp();
+        ASSERT_TRUE(back);
+        auto frame = hostactivity::ParseRobotFrame(
+            sim::RobotFrame::Build(back->machineType, back->first, back->second, back->sequence, back->body));
+        ASSERT_TRUE(frame);
+        auto info = r::ParseHeartbeatReply(*frame);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->cerida, cerida);
+        EXPECT_EQ(info->stm32, (std::array<uint8_t, 4>{4, 8, 0, 0}));
+    }
 }
