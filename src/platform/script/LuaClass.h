@@ -150,12 +150,20 @@ public:
     StaticInvoker(const ClassInfo* cls, F f, int firstArg = 1) : _cls(cls), _f(std::move(f)), _firstArg(firstArg) {}
     int Call(lua_State* L) override {
         int first = _firstArg;
-        if (first == 1 && Registry::ToClassTable(L, 1) == _cls) first = 2;  // called with ':'
+        if (first == 1 && CalledWithColon(L)) first = 2;
         using S = Callable<F>;
         return Caller<typename S::Ret, typename S::Args>::Call(L, first, name, _f);
     }
 
 private:
+    // Class:F(...) or object:F(...): the first argument is the class table or one of its objects.
+    bool CalledWithColon(lua_State* L) const {
+        if (Registry::ToClassTable(L, 1) == _cls) return true;
+        ObjectBox* box = Registry::ToBox(L, 1);
+        for (const ClassInfo* c = box ? box->cls : nullptr; c; c = c->base)
+            if (c == _cls) return true;
+        return false;
+    }
     const ClassInfo* _cls;
     F _f;
     int _firstArg;

@@ -35,7 +35,8 @@ public:
     // nil when any step is missing or no table.
     LuaRef Path(std::string_view dotted) const;
 
-    // Calls the function with the arguments and converts the first result (LuaValue.h).
+    // Calls the function with the arguments and converts the first result. Defined in
+    // LuaClass.h: include that header where Call is used.
     // Throws LuaError with the traceback when the script fails.
     template <typename R = void, typename... A>
     R Call(const A&... args) const;

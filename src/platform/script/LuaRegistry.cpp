@@ -65,6 +65,13 @@ int ObjIndex(lua_State* L) {
         Invoker* method = nullptr;
         const Property* prop = nullptr;
         if (!FindMethodClass(box->cls, key, &method, &prop)) {
+            // Static functions are reachable through objects too (obj:Static(...) skips obj).
+            for (const ClassInfo* c = box->cls; c; c = c->base) {
+                if (auto it = c->statics.find(key); it != c->statics.end()) {
+                    Registry::PushInvoker(L, it->second);
+                    return 1;
+                }
+            }
             lua_pushnil(L);
             return 1;
         }

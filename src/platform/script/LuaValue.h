@@ -69,6 +69,14 @@ template <>
 struct HasOwnConversion<LuaRef> : std::true_type {};
 template <typename... T>
 struct HasOwnConversion<std::tuple<T...>> : std::true_type {};
+template <typename A, typename B>
+struct HasOwnConversion<std::pair<A, B>> : std::true_type {};
+struct LuaAny;
+struct LuaRest;
+template <>
+struct HasOwnConversion<LuaAny> : std::true_type {};
+template <>
+struct HasOwnConversion<LuaRest> : std::true_type {};
 
 [[noreturn]] inline void Expected(lua_State* L, int idx, const char* what) {
     throw std::invalid_argument(std::string(what) + " expected, got " + api::TypeName(L, idx));
@@ -239,6 +247,91 @@ struct LuaValue<std::optional<T>> {
         LuaType t = api::Type(L, idx);
         if (t == LuaType::None || t == LuaType::Nil) return std::nullopt;
         return LuaValue<T>::Get(L, idx);
+    }
+};
+
+template <typename A, typename B>
+struct LuaValue<std::pair<A, B>> {
+    // A pair is the table {first, second}.
+    static void Push(lua_State* L, const std::pair<A, B>& p) {
+        api::NewTable(L, 2, 0);
+        LuaValue<A>::Push(L, p.first);
+        api::RawSetI(L, -2, 1);
+        LuaValue<B>::Push(L, p.second);
+        api::RawSetI(L, -2, 2);
+    }
+    static std::pair<A, B> Get(lua_State* L, int idx) {
+        if (api::Type(L, idx) != LuaType::Table) Expected(L, idx, "table {first, second}");
+        idx = api::AbsIndex(L, idx);
+        api::RawGetI(L, idx, 1);
+        api::RawGetI(L, idx, 2);
+        try {
+            std::pair<A, B> p{LuaValue<A>::Get(L, -2), LuaValue<B>::Get(L, -1)};
+            api::Pop(L, 2);
+            return p;
+        } catch (...) {
+            api::Pop(L, 2);
+            throw;
+        }
+    }
+};
+
+// One plain Lua value as C++ sees it (for functions that take any number of any values).
+struct LuaAny {
+    LuaType type = LuaType::Nil;
+    bool boolean = false;
+    bool isInteger = false;
+    int64_t integer = 0;
+    double number = 0;
+    std::string text;  // strings; the type name for tables, functions and objects
+};
+
+// Every argument from its position to the last (a binding's final parameter).
+struct LuaRest {
+    std::vector<LuaAny> values;
+};
+
+template <>
+struct LuaValue<LuaAny> {
+    static void Push(lua_State* L, const LuaAny& v) {
+        switch (v.type) {
+            case LuaType::Boolean: api::PushBool(L, v.boolean); break;
+            case LuaType::Number:
+                if (v.isInteger) api::PushInteger(L, v.integer);
+                else api::PushNumber(L, v.number);
+                break;
+            case LuaType::String: api::PushString(L, v.text); break;
+            default: api::PushNil(L); break;
+        }
+    }
+    static LuaAny Get(lua_State* L, int idx) {
+        LuaAny a;
+        a.type = api::Type(L, idx);
+        std::string_view s;
+        switch (a.type) {
+            case LuaType::None: a.type = LuaType::Nil; break;
+            case LuaType::Nil: break;
+            case LuaType::Boolean: a.boolean = api::ToBool(L, idx); break;
+            case LuaType::Number:
+                a.isInteger = api::IsInteger(L, idx) && api::ToInteger(L, idx, a.integer);
+                api::ToNumber(L, idx, a.number);
+                break;
+            case LuaType::String:
+                api::ToString(L, idx, s);
+                a.text = std::string(s);
+                break;
+            default: a.text = api::TypeName(L, idx); break;
+        }
+        return a;
+    }
+};
+
+template <>
+struct LuaValue<LuaRest> {
+    static LuaRest Get(lua_State* L, int idx) {
+        LuaRest r;
+        for (int i = idx, top = api::GetTop(L); i <= top; ++i) r.values.push_back(LuaValue<LuaAny>::Get(L, i));
+        return r;
     }
 };
 

@@ -123,6 +123,8 @@ TEST_F(LuaBindingTest, StaticsEnumsAndOutParameters) {
     lua.DoString(R"(
         assert(Counter.Twice(21) == 42)
         assert(Counter:Twice(4) == 8, 'called with a colon')
+        local c = Counter()
+        assert(c:Twice(5) == 10 and c.Twice(6) == 12, 'statics through an object')
         Counter.instances = 5
         local a, b = Counter.Split(47)
         assert(a == 4 and b == 7)
