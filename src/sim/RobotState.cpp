@@ -116,6 +116,13 @@ bool RobotState::PutFile(const std::string& dir, const StoredFile& meta, const s
 const StoredFile* RobotState::Find(const std::string& name) const {
     for (const auto& f : files)
         if (f.name == name) return &f;
+    // The controller's file system is flat: "a.mp3" finds "extenddatas/cerida/08/cn/a.mp3".
+    auto base = [](const std::string& n) {
+        auto slash = n.find_last_of('/');
+        return slash == std::string::npos ? n : n.substr(slash + 1);
+    };
+    for (const auto& f : files)
+        if (base(f.name) == base(name)) return &f;
     return nullptr;
 }
 

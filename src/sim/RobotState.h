@@ -33,6 +33,7 @@ public:
     // Stores the content under <dir>/files/ (when there is a directory) and lists it, replacing an
     // earlier file of the same name.
     bool PutFile(const std::string& dir, const StoredFile& meta, const std::vector<uint8_t>& data, std::string* error);
+    // The file of that name, else the first whose last path part matches the name's.
     const StoredFile* Find(const std::string& name) const;
     // Forgets every file and deletes the stored copies.
     void ClearFiles(const std::string& dir);

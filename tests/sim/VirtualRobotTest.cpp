@@ -251,6 +251,7 @@ TEST_F(VirtualRobotTest, QueriesOverTheDataPort) {
     q->AddQueryFile("cn/a.mp3", 1000, crc);      // present
     q->AddQueryFile("cn/a.mp3", 1000, crc ^ 1);  // other content
     q->AddQueryFile("cn/b.mp3", 5, 0);           // missing
+    q->AddQueryFile("a.mp3", 1000, crc);         // by its file name alone
     hostactivity::Endpoint data{LOOPBACK, robot.ports().data};
     app.udp.SendTo(data, FrameOf(q, 1, 9));
     auto r = app.NextUdp();
@@ -259,7 +260,7 @@ TEST_F(VirtualRobotTest, QueriesOverTheDataPort) {
     EXPECT_EQ(r->second, 9);
     auto exists = Decode<protocol::QueryFilesExistResponse>(*r);
     ASSERT_TRUE(exists->exists);
-    EXPECT_EQ(*exists->exists, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(*exists->exists, (std::vector<bool>{true, false, false, true}));
 
     app.udp.SendTo(data, FrameOf(std::make_shared<protocol::QueryFlashSizeRequest>(), 17, 24));
     auto size = app.NextUdp();
