@@ -1,0 +1,53 @@
+#pragma once
+// FirmwareUpgradeView: the transfer's progress view ("ui/firmware_upgrade/firmware_upgrade_view"):
+// a tip text, a slider from 0 to 1 and the percentage ("50.00%"). Its state (tips(), progress(),
+// progressText()) is kept in the component itself, so it reads the same with or without the
+// text and slider elements (a layout sets them; BuildInCode makes plain ones).
+#include <string>
+
+#include "platform/engine/prefab/ComponentRegistry.h"
+#include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
+
+namespace firmware {
+
+class FirmwareUpgradeView : public engine::Component {
+public:
+    static constexpr const char* PREFAB_PATH = "ui/firmware_upgrade/firmware_upgrade_view";
+
+    engine::Text* tipsTxt = nullptr;
+    engine::Slider* slider = nullptr;
+    engine::Text* progressTxt = nullptr;
+
+    // The open view (none at start, and after it was closed).
+    static FirmwareUpgradeView* firmwareUpgradeView() { return _firmwareUpgradeView.get(); }
+    // Opens the view through the view manager unless one is held, then sets tips and progress.
+    static void OpenView(const std::string& tips, float progress);
+    // Lets go of the held view (its closing is under way).
+    static void ForgetView() { _firmwareUpgradeView.reset(); }
+
+    void SetTips(const std::string& tips);
+    // The slider's value and "{0:N2}%" of value x 100.
+    void SetProgress(float progress);
+    const std::string& tips() const { return _tips; }
+    float progress() const { return _progress; }
+    const std::string& progressText() const { return _progressText; }
+
+    // A root object "firmware_upgrade_view" with the view and its three elements.
+    static engine::GameObject* BuildInCode();
+
+    void Transfer(engine::PrefabArchive& a);
+    unsigned UpdateMask() const override { return 0; }
+
+private:
+    static inline engine::WeakRef<FirmwareUpgradeView> _firmwareUpgradeView;
+    std::string _tips;
+    float _progress = 0;
+    std::string _progressText;
+};
+
+BB_REGISTER_COMPONENT(FirmwareUpgradeView);
+
+}  // namespace firmware
