@@ -9,6 +9,7 @@
 
 #include "platform/engine/core/Paths.h"
 #include "protocol/Messages.h"
+#include "resources/ResMgr.h"
 
 namespace protocol {
 namespace {
@@ -39,7 +40,13 @@ std::optional<std::string> MessagePairs::Read(const std::string& rel) {
         std::lock_guard lock(g_readerMutex);
         r = g_reader;
     }
-    return r ? r(rel) : ReadPackaged(rel);
+    if (r) return r(rel);
+    // The resource manager reads the hot-update directory first, then the packaged resources.
+    if (auto* res = resources::ResMgr::instance()) {
+        std::string text = res->LoadText(rel);
+        if (!text.empty()) return text;
+    }
+    return ReadPackaged(rel);
 }
 
 MessagePairs::ParseResult MessagePairs::Parse(std::string_view text) {

@@ -28,8 +28,9 @@ class MessagePairs {
 public:
     static constexpr const char* CONFIG_PATH = "config/message_pairs.json";
 
-    // Reads a resource file by relative path; nothing when it is missing. The default reads
-    // engine::Paths::PackagedDataPath() + "/" + path; the resource manager replaces it.
+    // Reads a resource file by relative path; nothing when it is missing. The default asks the
+    // resource manager when it exists (hot-update directory first), else reads
+    // engine::Paths::PackagedDataPath() + "/" + path. A test may replace it.
     using Reader = std::function<std::optional<std::string>(const std::string& relativePath)>;
     static void SetReader(Reader reader);  // empty: back to the default
     static std::optional<std::string> Read(const std::string& relativePath);

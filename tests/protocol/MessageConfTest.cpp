@@ -8,6 +8,8 @@
 #include "protocol/MessageConf.h"
 #include "protocol/MessagePairs.h"
 #include "protocol/Messages.h"
+#include "resources/ResMgr.h"
+#include "resources/ResUtil.h"
 #include "support/LogCapture.h"
 #include "support/TestEnv.h"
 
@@ -152,6 +154,19 @@ TEST_F(MessageConfTest, ConfiguredPairTakenByABuiltInIsRejectedAndLogged) {
     EXPECT_EQ(conf->GetMessageTypeByType(MessageClass::Of<ScratchReceive>()), (CodePair{0, 0}));
     EXPECT_EQ(conf->GetTypeByMessageType(160, 40), MessageClass::Of<NoneResponse>());
     EXPECT_TRUE(cap.Contains("is taken by HeartbeatResponse"));
+}
+
+TEST_F(MessageConfTest, AHotUpdatedPairsFileReplacesThePackagedOne) {
+    engine::GameObject::Create("res")->AddComponent<resources::ResMgr>();
+    std::string path = resources::ResUtil::GetSandBoxPath("config/message_pairs.json");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    bbtest::WriteBytes(path, [] {
+        std::string t = R"({"messages": [{"class": "StopExecution", "first": 40, "second": 9}]})";
+        return std::vector<unsigned char>(t.begin(), t.end());
+    }());
+    auto* conf = AddConf();
+    EXPECT_EQ(conf->GetMessageTypeByType(MessageClass::Of<StopExecution>()), (CodePair{40, 9}));
+    EXPECT_EQ(conf->messages.size(), 21u);
 }
 
 TEST_F(MessageConfTest, MissingFileLeavesTheBuiltInPairs) {
