@@ -80,6 +80,9 @@ std::optional<Bytes> LuaMgr::DefaultResourceLoader(const std::string& path) {
 void LuaMgr::Awake() {
     luaEnv = std::make_unique<script::LuaState>();
     BindAll(*luaEnv);
+    // Modules come from the resources and `dirs` only: a module none of them holds is not
+    // found, rather than looked for in the working directory or as native code.
+    luaEnv->UseOnlyLoaders();
     luaEnv->AddLoader([this](const std::string& name) -> std::optional<script::LuaState::Module> {
         std::string path = name;
         std::optional<Bytes> bytes = CustomLoader(path);

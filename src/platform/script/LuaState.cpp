@@ -80,6 +80,20 @@ int LuaState::Searcher(lua_State* L) {
 
 void LuaState::AddLoader(Loader loader) { _loaders.push_back(std::move(loader)); }
 
+void LuaState::UseOnlyLoaders() {
+    lua_getglobal(_L, "package");
+    lua_getfield(_L, -1, "searchers");
+    lua_Integer n = static_cast<lua_Integer>(lua_rawlen(_L, -1));
+    for (lua_Integer i = n; i > 2; --i) {
+        lua_pushnil(_L);
+        lua_rawseti(_L, -2, i);
+    }
+    lua_pop(_L, 1);
+    lua_pushnil(_L);
+    lua_setfield(_L, -2, "loadlib");
+    lua_pop(_L, 1);
+}
+
 LuaRef LuaState::DoString(std::string_view code, const std::string& chunkName, const LuaRef& env) {
     int top = lua_gettop(_L);
     std::string err;

@@ -46,6 +46,9 @@ public:
     };
     using Loader = std::function<std::optional<Module>(const std::string& name)>;
     void AddLoader(Loader loader);
+    // Makes the loaders the only source of modules besides package.preload: the standard
+    // searchers of package.path and package.cpath and package.loadlib (native code) go.
+    void UseOnlyLoaders();
 
     LuaRef Globals() const;
     // A value at a dotted path below the global table ("CSharpManager.recevieMessage").

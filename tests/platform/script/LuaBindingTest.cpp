@@ -256,6 +256,21 @@ TEST_F(LuaBindingTest, ReferencesOutlivingTheEngineGoQuiet) {
     EXPECT_NO_THROW(list.Invoke(1));
 }
 
+TEST_F(LuaBindingTest, LoadersAloneProvideModules) {
+    lua.AddLoader([](const std::string& name) -> std::optional<LuaState::Module> {
+        if (name == "greeting") return LuaState::Module{"return 'hi from ' .. select(2, ...)", "res/greeting.lua"};
+        return std::nullopt;
+    });
+    lua.UseOnlyLoaders();
+    EXPECT_EQ(Eval<std::string>("require 'greeting'"), "hi from res/greeting.lua");
+    lua.DoString("package.preload.pre = function() return 'preloaded' end; assert(require 'pre' == 'preloaded')");
+    // The working directory and native libraries are no module source any more.
+    std::string err = ErrorOf("require 'string_nowhere_on_disk'");
+    EXPECT_NE(err.find("no script 'string_nowhere_on_disk'"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no file"), std::string::npos) << "no file searcher ran: " << err;
+    lua.DoString("assert(package.loadlib == nil)");
+}
+
 TEST_F(LuaBindingTest, PrecompiledChunksAreRefused) {
     EXPECT_NE(ErrorOf(std::string("\x1bLua", 4)).find("binary"), std::string::npos);
 }
