@@ -43,6 +43,13 @@ const AssetTypeInfo* AssetTypes::Find(std::type_index type) {
     return it == r.end() ? nullptr : &it->second;
 }
 
+const AssetTypeInfo* AssetTypes::SpriteType() {
+    std::lock_guard l(Lock());
+    for (auto& [t, info] : Registry())
+        if (info.isSprite) return &info;
+    return nullptr;
+}
+
 void AssetTypes::Add(AssetTypeInfo info) {
     std::lock_guard l(Lock());
     Registry()[info.type] = std::move(info);

@@ -43,6 +43,8 @@ public:
         return Find(typeid(T));
     }
     static void Add(AssetTypeInfo info);
+    // The registered picture type (isSprite); none before the UI layer registers one.
+    static const AssetTypeInfo* SpriteType();
     // Asset kind a packaged file's extension gives.
     static engine::AssetKind KindOfExtension(const std::string& ext);
 };

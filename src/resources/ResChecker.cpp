@@ -378,6 +378,8 @@ void ResChecker::Complete() {
         engine::PlayerPrefs::SetString(APP_VERSION, v);
         engine::PlayerPrefs::Save();
     }
+    // A pass left waiting for the user (Cancel in the update question) ends with the check.
+    if (auto* p = gameObject()->GetComponent<ResPreload>()) engine::GameObject::Destroy(p);
     if (onCompleteHandler) onCompleteHandler();
     if (auto* c = DownloadViewController::instance()) {
         if (auto* view = c->FindDownloadView()) {

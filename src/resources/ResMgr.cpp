@@ -386,6 +386,21 @@ std::shared_ptr<AssetsObj> ResMgr::GetResFromDisk(const std::string& subPath) {
     return ao;
 }
 
+std::shared_ptr<engine::Object> ResMgr::LoadSprite(const std::string& path) {
+    const AssetTypeInfo* t = AssetTypes::SpriteType();
+    return t ? LoadTyped(path, *t) : nullptr;
+}
+
+std::shared_ptr<engine::Object> ResMgr::LoadLocalSprite(const std::string& path) {
+    const AssetTypeInfo* t = AssetTypes::SpriteType();
+    return t ? LoadLocalTyped(path, *t) : nullptr;
+}
+
+std::shared_ptr<engine::Object> ResMgr::GetSprite(const std::string& subPath, const std::string& resName) {
+    const AssetTypeInfo* t = AssetTypes::SpriteType();
+    return t ? GetResTyped(subPath, resName, *t) : nullptr;
+}
+
 std::shared_ptr<engine::Object> ResMgr::LoadObject(const std::string& path) { return Load<engine::BundleAsset>(path); }
 
 void ResMgr::LoadObjectAsync(const std::string& path, std::function<void(std::shared_ptr<engine::Object>)> loadAction,

@@ -125,6 +125,11 @@ public:
     void LoadObjectAsync(const std::string& path, std::function<void(std::shared_ptr<engine::Object>)> loadAction,
                          std::function<void(float)> progressHandler, bool bLoadRemoteModel, uint8_t prior);
 
+    // Sprite forms over the registered picture type (none when no picture type is registered).
+    std::shared_ptr<engine::Object> LoadSprite(const std::string& path);
+    std::shared_ptr<engine::Object> LoadLocalSprite(const std::string& path);
+    std::shared_ptr<engine::Object> GetSprite(const std::string& subPath, const std::string& resName);
+
     static std::string GetResName(const std::string& fullPath);
     static std::string GetSpriteAssetPath(const std::string& fullPath);
 

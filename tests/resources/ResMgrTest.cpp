@@ -101,6 +101,8 @@ TEST_F(ResMgrTest, SpriteIsFoundThroughItsFolder) {
     EXPECT_TRUE(log->Contains("load res assetbundle success !"));
     // A text is not a sprite; a sprite path without a folder is invalid.
     EXPECT_FALSE(mgr->Load<TestSprite>("ui/icons/robot_text"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestSprite>(mgr->LoadSprite("ui/icons/robot")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestSprite>(mgr->GetSprite("ui/icons", "robot")));
     EXPECT_EQ(ResMgr::GetSpriteAssetPath("robot"), "invalid:robot");
     EXPECT_EQ(ResMgr::GetSpriteAssetPath("/robot"), "invalid:/robot");
     EXPECT_EQ(ResMgr::GetResName("ui/icons/robot"), "robot");
