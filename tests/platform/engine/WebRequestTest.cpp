@@ -31,6 +31,7 @@ protected:
         server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_param_value("mac_addr") + "|" + req.get_param_value("system"), "text/plain");
         });
+        server.set_keep_alive_max_count(1);  // no idle connections to wait for at stop
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
