@@ -14,6 +14,7 @@
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace engine {
@@ -117,6 +118,7 @@ void Physics2D::Step() {
     if (!w.world || w.boxes.empty()) return;
     constexpr float ppm = PIXELS_PER_METER;
     Canvas::UpdateRootCanvases();  // boxes on screen canvases follow the screen size
+    LayoutGroup::ApplyAll();
     for (auto& [id, box] : w.boxes) {
         auto* rt = box->GetComponent<RectTransform>();
         const Matrix2D m = rt ? rt->localToWorld() : Matrix2D{};

@@ -4,6 +4,7 @@
 
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace engine {
@@ -126,6 +127,7 @@ std::vector<Canvas*> UiTree::SortedCanvases() {
 void UiTree::Collect(std::vector<UiItem>& out) {
     out.clear();
     Canvas::UpdateRootCanvases();
+    LayoutGroup::ApplyAll();
     for (Canvas* c : SortedCanvases()) {
         Camera* cam = c->camera();
         int mask = cam ? cam->cullingMask : (1 << LAYER_UI);
