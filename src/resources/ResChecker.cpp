@@ -53,6 +53,7 @@ void ResChecker::Start() {
     }
     mgr->appVersion = VersionData(packVersionSource ? packVersionSource() : std::string("2.2.5.2"));
     mgr->verifyAlways = true;
+    mgr->requireSignedManifests = true;
     mgr->resVersionOnlyDisplay = ResUtil::localResVersion();
     ResUtil::remoteResVersion = ResUtil::localResVersion();
     std::string old = engine::PlayerPrefs::GetString(APP_VERSION, "");

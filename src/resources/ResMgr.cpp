@@ -13,6 +13,7 @@
 #include "resources/EncryptUtil.h"
 #include "resources/FileLoader.h"
 #include "resources/FileUtil.h"
+#include "resources/ManifestSigner.h"
 #include "resources/ModelLoader.h"
 #include "resources/ResLoader.h"
 #include "resources/ResPath.h"
@@ -663,10 +664,15 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         std::string url = ResUtil::GetRemoteModelManifestPath();
         auto req = engine::WebRequest::Get(url);
         req->Send();
+        std::shared_ptr<engine::WebRequest> sigReq;
+        if (requireSignedManifests) {
+            sigReq = engine::WebRequest::Get(url + ManifestSigner::SIGNATURE_SUFFIX);
+            sigReq->Send();
+        }
         _currentProgress = 0;
         _lastProgressTime = Now();
         bool stalled = false;
-        while (!req->isDone()) {
+        while (!req->isDone() || (sigReq && !sigReq->isDone())) {
             float p = req->progress();
             if (p != _currentProgress) {
                 _currentProgress = p;
@@ -679,10 +685,14 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         }
         if (stalled) {
             req->Abort();
+            if (sigReq) sigReq->Abort();
             DebugUtil::MyLog("Model manifest加载失败:" + url);
             continue;
         }
-        if (!req->error().empty() || (manifestVerifier && !manifestVerifier(url, req->bytes()))) {
+        bool signatureBad = sigReq && (!sigReq->error().empty() ||
+                                       !ManifestSigner::Verify(ManifestSigner::ConfiguredPublicKey(), req->bytes(), sigReq->bytes()));
+        if (signatureBad && req->error().empty()) DebugUtil::MyLogError("manifest signature missing or wrong: {0}", url);
+        if (!req->error().empty() || signatureBad) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
             co_await engine::WaitForSeconds(0.2);
             continue;

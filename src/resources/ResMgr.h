@@ -151,9 +151,10 @@ public:
     bool isModelUpdate(const std::string& subPath) const;
     int64_t GetModelSize(const std::string& subPath) const;
 
-    // Optional check of a fetched manifest's bytes before it is used (the hot update verifies
-    // signatures here); false refuses the manifest as if it had not loaded.
-    std::function<bool(const std::string& url, const Bytes& bytes)> manifestVerifier;
+    // The server's model manifest must carry a valid signature ("<manifest>.sig", checked with
+    // the configured public key); a missing or wrong one counts as a failed load. Set by the hot
+    // update.
+    bool requireSignedManifests = false;
 
     const std::map<std::string, AssetBundleObj>& assetBundleDic() const { return _assetBundleDic; }
     size_t waitingABCount() const { return _waitingABs.size(); }

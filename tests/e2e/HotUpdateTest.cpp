@@ -156,6 +156,8 @@ TEST_F(HotUpdate, PassMergesManifestAndStoresResourceVersion) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("res_verson", 1), 7);
     EXPECT_EQ(mgr->resVersionOnlyDisplay, 7);
     EXPECT_EQ(mgr->LoadText("data/a.bin"), "v2");
+    EXPECT_TRUE(mgr->remoteModelManifest);  // the signed model manifest was taken
+    EXPECT_TRUE(mgr->assetBundleManifest);  // the new bundle index is loaded
     EXPECT_FALSE(HotExists("1"));  // the old bundle index is gone
     EXPECT_TRUE(HotExists("7"));
     EXPECT_TRUE(HotMatchesManifest());
@@ -209,6 +211,22 @@ TEST_F(HotUpdate, BadManifestSignatureFailsThePass) {
     EXPECT_EQ(server->RequestCount("/g_googleplay/android/1.2.3/7/lua/main.lua"), 0);
     EXPECT_TRUE(log->Contains("manifest signature missing or wrong"));
     EXPECT_EQ(mgr->LoadText("lua/main.lua"), "print('packaged')");
+}
+
+TEST_F(HotUpdate, ModelManifestWithBadSignatureIsNotTaken) {
+    Package(Src("pkg"), 1);
+    Put(Src("srv") + "/data/a.bin", "A");
+    Put(Src("models") + "/arm.bin", "ARM");
+    Publish(Src("srv"), kApp, 7, "--models " + Src("models"));
+    Put(Dest(kApp, 7) + "/model_manifest.bin.sig", std::string(64, 'x'));
+    StartCheck();
+    ASSERT_TRUE(RunUntil([&] { return View()->downloadState() == DownloadState::NeedUpdate; }));
+    View()->OnUpdateBtnClickHandler();
+    ASSERT_TRUE(RunCheck());  // completes whatever the model manifest gave
+    EXPECT_FALSE(mgr->remoteModelManifest);
+    EXPECT_EQ(server->RequestCount("/g_googleplay/android/1.2.3/7/model_manifest.bin"), 6);
+    EXPECT_EQ(mgr->GetModelSize("arm"), -1);
+    EXPECT_TRUE(HotExists("data/a.bin"));
 }
 
 TEST_F(HotUpdate, MissingSignatureFailsThePass) {
