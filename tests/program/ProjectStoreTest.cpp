@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/engine/scene/GameObject.h"
+#include "program/IntRange.h"
+#include "program/ScratchProgrammingController.h"
+#include "program/ScratchProgrammingProxy.h"
+#include "shell/Adapter.h"
+#include "support/LogCapture.h"
+#include "support/TestEnv.h"
+
+namespace {
+using namespace program;
+namespace fs = std::filesystem;
+
+const std::string kEmpty = R"({"serializableInstructionItemList":[]})";
+
+class ProjectStoreTest : public bbtest::LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        shell::Adapter::Reset();
+        auto* go = engine::GameObject::Create("services");
+        proxy = go->AddComponent<ScratchProgrammingProxy>();
+        controller = go->AddComponent<ScratchProgrammingController>();
+    }
+    ScratchProgrammingProxy* proxy = nullptr;
+    ScratchProgrammingController* controller = nullptr;
+};
+
+TEST_F(ProjectStoreTest, DirectoriesPerRobotType) {
+    const std::string root = dataDir().str() + "/projects/";
+    EXPECT_EQ(ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath(), root + "Vesper0/");
+    EXPECT_EQ(ScratchProgrammingProxy::GetCurrentRobotTypeDefaultProjectSavePath(), root + "Vesper0/default/");
+    shell::Adapter::currentRobotIndex = 3;
+    EXPECT_EQ(ScratchProgrammingProxy::GetProjectFileFullPath("A"), root + "Vesper3/A");
+    shell::Adapter::Reset();
+}
+
+TEST_F(ProjectStoreTest, NoDirectoryMeansNoProjects) {
+    EXPECT_TRUE(ScratchProgrammingProxy::GetProjectNameList().empty());
+    EXPECT_FALSE(ScratchProgrammingProxy::IsProjectNameExist("Program"));
+    EXPECT_EQ(ScratchProgrammingProxy::GetProjectJsonString("Program"), "");
+    EXPECT_EQ(ScratchProgrammingProxy::GetSerializableInstructionItemList("Program"), nullptr);
+}
+
+TEST_F(ProjectStoreTest, SaveListNewestFirstAndRemember) {
+    bbtest::LogCapture cap;
+    EXPECT_EQ(ScratchProgrammingProxy::LastSavedFileName(), "Program");
+    EXPECT_EQ(ScratchProgrammingProxy::LastDownloadFileName(), "Program");
+    int changes = 0;
+    proxy->onProjectListChangedDelegate.Add([&changes] { ++changes; });
+    ASSERT_TRUE(controller->SaveProject("first", kEmpty));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // distinct creation times
+    ASSERT_TRUE(controller->SaveProject("second", kEmpty));
+    EXPECT_EQ(ScratchProgrammingProxy::GetProjectNameList(), (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(ScratchProgrammingProxy::LastSavedFileName(), "second");
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(ScratchProgrammingProxy::IsProjectNameExist("first"));
+    EXPECT_TRUE(cap.Contains("[SAVE PROJECT][Path = " + ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath() + "]"));
+    ScratchProgrammingProxy::SetLastDownloadFileName("robot");
+    EXPECT_EQ(ScratchProgrammingProxy::LastDownloadFileName(), "robot");
+}
+
+TEST_F(ProjectStoreTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
+    ASSERT_TRUE(controller->SaveProject("p", kEmpty));
+    const std::string other = R"({"serializableInstructionItemList":[{"instructionItemType":1}]})";
+    ASSERT_TRUE(controller->SaveProject("p", other));
+    EXPECT_EQ(ScratchProgrammingProxy::GetProjectJsonString("p"), other);
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    // A leftover of an interrupted save is no project.
+    std::ofstream(ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath() + ".p.tmpAbC123") << "partial";
+    EXPECT_EQ(ScratchProgrammingProxy::GetProjectNameList(), std::vector<std::string>{"p"});
+}
+
+TEST_F(ProjectStoreTest, NamesThatWouldLeaveTheDirectoryAreRefused) {
+    bbtest::LogCapture cap;
+    ASSERT_TRUE(controller->SaveProject("keep", kEmpty));
+    for (const char* name : {"../outside", "a/b", "..", "", "c\\d"}) {
+        SCOPED_TRACE(name);
+        auto r = controller->SaveProject(name, kEmpty);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.error.find("cannot save the project"), std::string::npos);
+        EXPECT_FALSE(controller->DeleteProject(name));
+        EXPECT_EQ(ScratchProgrammingProxy::GetProjectFileFullPath(name), "");
+        EXPECT_FALSE(ScratchProgrammingProxy::IsProjectNameExist(name));
+    }
+    EXPECT_FALSE(fs::exists(dataDir().path() / "projects" / "outside"));
+    EXPECT_FALSE(fs::exists(dataDir().path() / "projects" / "Vesper0" / "a"));
+    EXPECT_EQ(ScratchProgrammingProxy::LastSavedFileName(), "keep");
+    EXPECT_TRUE(cap.Contains("[SAVE PROJECT] refused"));
+}
+
+TEST_F(ProjectStoreTest, DefaultProjectLivesApartAndReadsBack) {
+    bbtest::LogCapture cap;
+    const std::string text = R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":1.5}]})";
+    ASSERT_TRUE(controller->SaveProjectAsDefault(text));
+    EXPECT_TRUE(cap.Contains("[SAVE DEFAULT PROJECT][Path = "));
+    EXPECT_EQ(ScratchProgrammingProxy::GetDefaultProjectJsonString(), text);
+    auto p = ScratchProgrammingProxy::GetDefaultProjectSerializableInstructionItemList();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Get(0)->x, 1.5f);
+    EXPECT_TRUE(ScratchProgrammingProxy::GetProjectNameList().empty());
+}
+
+TEST_F(ProjectStoreTest, DeleteAndUnreadableProjects) {
+    bbtest::LogCapture cap;
+    ASSERT_TRUE(controller->SaveProject("gone", kEmpty));
+    ASSERT_TRUE(controller->SaveProject("bad", "{not json"));
+    EXPECT_EQ(ScratchProgrammingProxy::GetSerializableInstructionItemList("bad"), nullptr);
+    ASSERT_TRUE(ScratchProgrammingProxy::GetSerializableInstructionItemList("gone"));
+    EXPECT_TRUE(controller->DeleteProject("gone"));
+    EXPECT_TRUE(controller->DeleteProject("never-there"));
+    EXPECT_FALSE(ScratchProgrammingProxy::IsProjectNameExist("gone"));
+    EXPECT_TRUE(cap.Contains("[DELETE PROJECT][Path = "));
+}
+
+TEST_F(ProjectStoreTest, OpenProjectCallbacks) {
+    std::string opened;
+    proxy->onOpenProjectDelegate.Add([&opened](const std::string& n) { opened = n; });
+    proxy->OnOpenProject("mine");
+    EXPECT_EQ(opened, "mine");
+}
+
+TEST_F(ProjectStoreTest, FlagsAndChainCompletion) {
+    proxy->SetIsRunning(true);
+    EXPECT_TRUE(proxy->CanExecute());
+    proxy->SetIsLocked(true);
+    EXPECT_FALSE(proxy->CanExecute());
+    EXPECT_TRUE(ScratchProgrammingProxy::IsInstructionChainExecuteComplete(nullptr));
+}
+
+TEST_F(ProjectStoreTest, IntRangeRules) {
+    bbtest::LogCapture cap;
+    IntRange bad(5, 1);
+    EXPECT_TRUE(cap.Contains("Invalid Range5 ~ 1"));
+    EXPECT_TRUE(bad.IsValueInRange(0));
+    EXPECT_FALSE(bad.IsValueInRange(1));
+    EXPECT_FALSE(bad.IsValueInRange(5));
+    IntRange speed(0, 60);
+    EXPECT_TRUE(speed.IsValueInRange(60));
+    EXPECT_FALSE(speed.IsValueInRange(61));
+    EXPECT_EQ(speed.Max(), 60);
+}
+
+}  // namespace
