@@ -220,6 +220,21 @@ struct Renderer::Impl : DrawContext {
         int b;
         TexEntry* t = ShapeTexture(rpx, wpx, &b);
         float u = b / scale;
+        if (m.IsAxisAligned() && m.a > 0 && m.d > 0 && local.width > 2 * u && local.height > 2 * u) {
+            // Corners from the ring texture, straight edges as solid strips, nothing inside.
+            const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h), fb = static_cast<float>(b);
+            const float lw = wpx / scale;
+            Quad(t->tex, t->w, t->h, Rect(0, th - fb, fb, fb), m, Rect(local.xMin(), local.yMin(), u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(tw - fb, th - fb, fb, fb), m, Rect(local.xMax() - u, local.yMin(), u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(0, 0, fb, fb), m, Rect(local.xMin(), local.yMax() - u, u, u), sc);
+            Quad(t->tex, t->w, t->h, Rect(tw - fb, 0, fb, fb), m, Rect(local.xMax() - u, local.yMax() - u, u, u), sc);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMin() + u, local.yMin(), local.xMax() - u, local.yMin() + lw), sc);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMin() + u, local.yMax() - lw, local.xMax() - u, local.yMax()), sc);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMin(), local.yMin() + u, local.xMin() + lw, local.yMax() - u), sc);
+            Quad(nullptr, 0, 0, {}, m, Rect::MinMax(local.xMax() - lw, local.yMin() + u, local.xMax(), local.yMax() - u), sc);
+            return;
+        }
         Nine(t, b, b, b, b, m, local, u, u, u, u, sc);
     }
 
