@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "protocol/Q0Requests.h"
+#include "sim/Numbers.h"
 #include "protocol/Q12Requests.h"
 #include "protocol/Q3456Requests.h"
 #include "protocol/Q56Requests.h"
@@ -15,7 +16,7 @@ namespace {
 using namespace protocol;
 
 int Distance(const LiveContext& c, int direction) {
-    return int(std::lround(c.world.DistanceAlong(c.robot.x, c.robot.y, c.robot.heading + (direction == 1 ? 180.0 : 0.0))));
+    return RoundToInt(c.world.DistanceAlong(c.robot.x, c.robot.y, c.robot.heading + (direction == 1 ? 180.0 : 0.0)));
 }
 
 template <typename Move, typename Rotate, typename RotateDelay, typename Stop, typename NeckH, typename Eye,
@@ -80,12 +81,12 @@ int ApplyLiveCommand(const std::string& className, CommandRequest& m, LiveContex
     } else if (auto* x = dynamic_cast<Q0SpeakerRequest*>(&m)) c.robot.sounds.push_back(x->fileName);
     else if (auto* x = dynamic_cast<Q12SpeakerRequest*>(&m)) c.robot.sounds.push_back(x->fileName);
     else if (auto* x = dynamic_cast<Q3456ShowRequest*>(&m)) c.robot.display = x->content;
-    else if (dynamic_cast<Q3456GreyRequest*>(&m)) value = int(std::lround(c.world.GreyAt(c.robot.x, c.robot.y)));
-    else if (dynamic_cast<Q3456FeelTouchRequest*>(&m)) value = int(c.world.TouchAt(c.time, std::nullopt));
-    else if (auto* x = dynamic_cast<Q0FeelTouchRequest*>(&m)) value = int(c.world.TouchAt(c.time, x->direction));
-    else if (dynamic_cast<Q3456CompassAngleRequest*>(&m)) value = int(std::lround(c.robot.heading));
+    else if (dynamic_cast<Q3456GreyRequest*>(&m)) value = RoundToInt(c.world.GreyAt(c.robot.x, c.robot.y));
+    else if (dynamic_cast<Q3456FeelTouchRequest*>(&m)) value = ClampToInt(c.world.TouchAt(c.time, std::nullopt));
+    else if (auto* x = dynamic_cast<Q0FeelTouchRequest*>(&m)) value = ClampToInt(c.world.TouchAt(c.time, x->direction));
+    else if (dynamic_cast<Q3456CompassAngleRequest*>(&m)) value = RoundToInt(c.robot.heading);
     else if (dynamic_cast<Q3456CheckCompassRequest*>(&m)) value = 1;
-    else if (dynamic_cast<Q3456SystemTimeRequest*>(&m)) value = int(c.time);
+    else if (dynamic_cast<Q3456SystemTimeRequest*>(&m)) value = ClampToInt(c.time);
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "sim/ProgramExecutor.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "sim/Numbers.h"
+
 namespace sim {
 
 namespace {
@@ -17,6 +21,8 @@ using json = nlohmann::ordered_json;
 
 // Values are 32-bit floats on the robot; JSON shows them without float noise (0.1, not 0.100000001).
 json Num(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    if (std::fabs(v) > double(std::numeric_limits<float>::max())) return v;
     float f = static_cast<float>(v);
     if (!std::isfinite(f)) return nullptr;
     if (f == std::floor(f) && std::fabs(f) < 1e15) return static_cast<int64_t>(f);
@@ -184,7 +190,7 @@ double ProgramExecutor::Reading(const DownloadRecord& r, TraceEntry& t) {
             return loudest;
         }
         case FUNC_TOUCH:
-            return _world.TouchAt(_time, int(Param(r, 0).value_or(0)));
+            return _world.TouchAt(_time, ClampToInt(Param(r, 0).value_or(0)));
         default:
             (void)t;
             return 0;
@@ -247,7 +253,7 @@ bool ProgramExecutor::Step(TraceEntry* out) {
             }
             case FUNC_CALC: {
                 double a = P(0), b = P(1);
-                int op = int(r.parameters[2].value);
+                int op = ClampToInt(r.parameters[2].value);
                 if (failed) break;
                 double v = 0;
                 switch (op) {
@@ -280,19 +286,19 @@ bool ProgramExecutor::Step(TraceEntry* out) {
             }
             case FUNC_MOVE: {
                 double dir = P(0), speed = P(1);
-                if (!failed) _robot.Move(int(dir), speed);
+                if (!failed) _robot.Move(ClampToInt(dir), speed);
                 break;
             }
             case FUNC_ROTATE: {
                 double dir = P(0), speed = P(1);
-                if (!failed) _robot.Rotate(int(dir), speed);
+                if (!failed) _robot.Rotate(ClampToInt(dir), speed);
                 break;
             }
             case FUNC_ROTATE_DELAY: {
                 // Clockwise (0) is a right turn, counter-clockwise (1) a left turn; turns for p3 seconds.
                 double dir = P(0), speed = P(1), secs = P(2);
                 if (failed) break;
-                _robot.Rotate(int(dir) == 0 ? 1 : 0, speed);
+                _robot.Rotate(ClampToInt(dir) == 0 ? 1 : 0, speed);
                 Pass(std::clamp(secs, 0.0, std::max(0.0, _options.maxSeconds - _time)));
                 _robot.Stop();
                 break;
@@ -307,7 +313,7 @@ bool ProgramExecutor::Step(TraceEntry* out) {
             }
             case FUNC_EYE_LED: {
                 double c = P(0);
-                if (!failed) _robot.eyeLed.color = int(c);
+                if (!failed) _robot.eyeLed.color = ClampToInt(c);
                 break;
             }
             case FUNC_SPEAKER: {
@@ -325,9 +331,9 @@ bool ProgramExecutor::Step(TraceEntry* out) {
                         failed = true;
                         break;
                     }
-                    _slots[r.slot] = float(v);
+                    _slots[r.slot] = ClampToFloat(v);
                     t.slot = r.slot;
-                    t.value = float(v);
+                    t.value = ClampToFloat(v);
                 } else if (r.function == 0) {
                     t.note = "function code 0 is shared by several devices; nothing to do";
                 } else {

@@ -1,5 +1,7 @@
 #include "sim/SimWorld.h"
 
+#include "sim/Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -115,7 +117,7 @@ std::optional<SimWorld> SimWorld::Parse(const std::string& text, std::string* er
                 e.at = Num(list[i], "at", 0, at);
                 e.duration = Num(list[i], "duration", 0.5, at);
                 e.level = Num(list[i], "level", defLevel, at);
-                if (list[i].contains("direction")) e.direction = int(Num(list[i], "direction", 0, at));
+                if (list[i].contains("direction")) e.direction = ClampToInt(Num(list[i], "direction", 0, at));
                 if (e.duration <= 0) throw std::runtime_error(at + ": \"duration\" must be positive");
                 out.push_back(e);
             }
