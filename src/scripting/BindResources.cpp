@@ -4,8 +4,6 @@
 #include "resources/EResPlatform.h"
 #include "resources/FileHelper.h"
 #include "resources/FileUtil.h"
-#include "platform/engine/render/Sprite.h"
-#include "resources/AssetTypes.h"
 #include "resources/ResLoader.h"
 #include "resources/ResMgr.h"
 #include "resources/ResConf.h"
@@ -107,12 +105,7 @@ void BindResources(script::LuaState& lua) {
                     m.LoadObjectAsync(path, std::move(action), std::move(progress), remote.value_or(false),
                                       static_cast<uint8_t>(prior.value_or(0)));
                 })
-        // The sprite form of the generic load (null while no sprite asset type is registered).
-        .Method("LoadSprite",
-                [](RM& m, const std::string& path) -> std::shared_ptr<engine::Sprite> {
-                    if (!AssetTypes::Find<engine::Sprite>()) return nullptr;
-                    return m.Load<engine::Sprite>(path);
-                })
+        .Method("LoadSprite", &RM::LoadSprite)
         .Method("PreLoadAssetBundleManifest",
                 [](RM& m, std::function<void(bool)> done) { m.PreLoadAssetBundleManifest(std::move(done)); })
         .Method("UnloadRes",

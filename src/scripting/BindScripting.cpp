@@ -12,6 +12,7 @@ void BindAll(script::LuaState& lua) {
     BindHost(lua);
     BindConnection(lua);
     BindUi(lua);
+    BindFirmware(lua);
 
     // The engine object the scripts get from LuaMgr.luaEnv.
     lua.Class<script::LuaState>("LuaEnv")

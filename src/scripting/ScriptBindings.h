@@ -21,5 +21,6 @@ void BindResources(script::LuaState& lua);
 void BindHost(script::LuaState& lua);
 void BindUi(script::LuaState& lua);
 void BindConnection(script::LuaState& lua);
+void BindFirmware(script::LuaState& lua);
 
 }  // namespace scripting

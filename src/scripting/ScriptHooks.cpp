@@ -3,6 +3,7 @@
 #include "platform/script/LuaClass.h"
 #include "protocol/MessageController.h"
 #include "scripting/LuaMgr.h"
+#include "scripting/ScriptFirmwareUi.h"
 
 namespace scripting {
 
@@ -21,10 +22,12 @@ void ScriptHooks::Install(LuaMgr& host) {
         return [fn](int port, const protocol::Bytes& bytes) { fn.Call(port, bytes); };
     };
     protocol::MessageController::SetScriptLookup(std::move(lookup));
+    firmware::FirmwareUi::Set(std::make_shared<ScriptFirmwareUi>());
 }
 
 void ScriptHooks::Uninstall(LuaMgr& /*host*/) {
     protocol::MessageController::SetScriptLookup({});
+    firmware::FirmwareUi::Set(nullptr);
     if (auto* mc = protocol::MessageController::instance()) {
         mc->luaReceive = nullptr;
         mc->luaReceiveSpecail = nullptr;

@@ -4,7 +4,8 @@
 //     "CSharpManager.recevieSpecialMessage", found when the scripts call
 //     MessageController.InitLuaMessageController();
 //   - the popup and toast façades: "CSharpManager.OpenPopupView", "…ClosePopupView",
-//     "…LowBrainVersionTip", "…ToastViewPlayEffB".
+//     "…LowBrainVersionTip", "…ToastViewPlayEffB" (the firmware upgrade's FirmwareUi now; the
+//     view manager's PopupView and ToastView once they exist).
 // Install runs when the host wakes; Uninstall when it goes, so no hook outlives the engine.
 namespace scripting {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/FirmwareUi.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/script/LuaState.h"
 #include "protocol/ConnectionResponses.h"
@@ -242,6 +243,37 @@ TEST_F(LuaMgrTest, ScriptFunctionLooksAgainUntilItExists) {
     scripting::ScriptFunction broken("CSharpManager.Broken");
     EXPECT_FALSE(broken());
     EXPECT_TRUE(cap.Contains("popup failed"));
+}
+
+TEST_F(LuaMgrTest, FirmwarePromptsAndToastsAreDrawnByTheScripts) {
+    files["velna/main.lua"] = R"(
+        CSharpManager = {
+            OpenPopupView = function(title, message, popupType, onOk, onCancel)
+                popup = { title = title, message = message, popupType = popupType, onOk = onOk, onCancel = onCancel }
+            end,
+            ClosePopupView = function() popup = nil end,
+            ToastViewPlayEffB = function(m) toast = m end,
+        }
+    )";
+    StartHost();
+    int ok = 0, cancel = 0;
+    auto& ui = firmware::FirmwareUi::Get();
+    ui.OpenPopup("升级", "new firmware", firmware::PopupType::OkCancelType, [&] { ++ok; }, [&] { ++cancel; });
+    EXPECT_EQ(Eval<std::string>("popup.title"), "升级");
+    EXPECT_EQ(Eval<int>("popup.popupType"), 1);
+    host->luaEnv->DoString("popup.onOk()");
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(cancel, 0);
+    ui.ClosePopup();
+    EXPECT_TRUE(Eval<bool>("popup == nil"));
+    ui.Toast("done");
+    EXPECT_EQ(Eval<std::string>("toast"), "done");
+
+    engine::GameObject::DestroyImmediate(go);
+    go = nullptr;
+    bbtest::LogCapture cap;
+    firmware::FirmwareUi::Get().Toast("after the host");
+    EXPECT_TRUE(cap.Contains("after the host")) << "back to the built-in stand-in";
 }
 
 // The real loader: hot-update directory first (enciphered files deciphered), then the packaged data.
