@@ -10,8 +10,9 @@
 #include "protocol/ConnectionResponses.h"
 #include "protocol/FlashMessages.h"
 #include "protocol/MessagePairs.h"
-#include "protocol/RunControlMessages.h"
 #include "protocol/MessageTypes.h"
+#include "protocol/RunControlMessages.h"
+#include "platform/host/RobotFrames.h"
 #include "sim/DownloadFile.h"
 #include "sim/LiveCommands.h"
 #include "sim/ProgramExecutor.h"
@@ -36,7 +37,6 @@ constexpr uint8_t kFile = U8(FirstMessageType::FileTransfer);
 constexpr uint8_t kStm = U8(FirstMessageType::STM32Common);
 constexpr uint8_t kRecvUdp = U8(ReceiveFirstMessageType::UDPConnect);
 constexpr uint8_t kRecvStm = U8(ReceiveFirstMessageType::STM32Response);
-
 
 bool IsFirmwareFileType(int t) { return (t >= 3 && t <= 12 && t != 4) || t == 15 || t == 18 || t == 19; }
 bool IsFirmwareAppType(int a) { return a == 10 || (a >= 14 && a <= 21); }
@@ -70,9 +70,7 @@ std::optional<std::array<uint8_t, 4>> ParseDottedVersion(const std::string& text
     return v;
 }
 
-std::string DottedText(const std::array<uint8_t, 4>& v) {
-    return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
-}
+std::string DottedText(const std::array<uint8_t, 4>& v) { return hostactivity::DottedText(v.data()); }
 
 VirtualRobot::VirtualRobot(RobotConfig config) : _cfg(std::move(config)) {
     _refuse = _cfg.refuse;
