@@ -336,6 +336,9 @@ TEST_F(ScanningTest, TeardownJoinsEveryThread) {
     ASSERT_TRUE(Pump([&] { return sc->connected(); }));
     EXPECT_GT(CountEntries("/proc/self/task"), withRobot);
     engine::GameObject::DestroyImmediate(sc->gameObject());
+    // Ours are joined at once; the robot's thread for the closed connection ends on its own.
+    for (int i = 0; i < 100 && CountEntries("/proc/self/task") > withRobot; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(CountEntries("/proc/self/task"), withRobot);
     robot.reset();
     EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
