@@ -249,4 +249,33 @@ TEST_F(ScriptBindingsUseTest, EffectActionsAndLoggingFromScripts) {
     lua.DoString("local ok, err = pcall(fx.OnFxEnd, fx); assert(not ok and err:find('destroyed'), err)");
 }
 
+// Any bound function called with missing or wrong arguments answers with a Lua error (or runs),
+// never a crash. Strings are left out: they would name real files.
+TEST_F(ScriptBindingsUseTest, BadArgumentsNeverCrashTheHost) {
+    lua.DoString(R"(
+        local calls, errors = 0, 0
+        local variants = { {}, {0}, {0, 0, 0, 0, 0, 0, 0, 0}, {{}}, {true}, {{1, 2}, 0, {3}, 0, 1} }
+        for name, cls in pairs(_G) do
+            local mt = type(cls) == 'table' and getmetatable(cls)
+            if mt and mt.__members then
+                for _, member in ipairs(mt.__members(cls)) do
+                    local ok, f = pcall(function() return cls[member] end)
+                    if ok and type(f) == 'function' then
+                        for _, args in ipairs(variants) do
+                            calls = calls + 1
+                            local fine, err = pcall(f, table.unpack(args))
+                            if not fine then
+                                errors = errors + 1
+                                assert(type(err) == 'string' and #err > 0, name .. '.' .. member)
+                            end
+                        end
+                    end
+                end
+            end
+        end
+        assert(calls > 500, calls)
+        assert(errors > calls / 2, errors)
+    )");
+}
+
 }  // namespace
