@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/core/Paths.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/FrameLoop.h"
@@ -76,9 +77,11 @@ protected:
     static void Put(const std::string& path, const std::string& content) {
         resources::FileUtil::ReplaceFile(path, content.data(), content.size());
     }
+    // botblocks-pack of the build tree ($BOTBLOCKS_BUILD_DIR, else beside the test program's folder).
     static int Tool(const std::string& args) {
         const char* b = std::getenv("BOTBLOCKS_BUILD_DIR");
-        std::string cmd = std::string(b ? b : ".") + "/src/tools/pack/botblocks-pack " + args + " > /dev/null 2>&1";
+        std::string build = b ? std::string(b) : engine::Paths::ExecutableDir() + "/..";
+        std::string cmd = build + "/src/tools/pack/botblocks-pack " + args + " > /dev/null 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
     // Publishes folder `src` on the update server.

@@ -4,6 +4,7 @@
 
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/assets/AssetBundleManifest.h"
+#include "platform/engine/core/Paths.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileUtil.h"
 #include "resources/ManifestSigner.h"
@@ -15,9 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The build tree: $BOTBLOCKS_BUILD_DIR, else the parent of the test program's directory.
 std::string Tool() {
     const char* b = std::getenv("BOTBLOCKS_BUILD_DIR");
-    return std::string(b ? b : ".") + "/src/tools/pack/botblocks-pack";
+    std::string build = b ? std::string(b) : engine::Paths::ExecutableDir() + "/..";
+    return build + "/src/tools/pack/botblocks-pack";
 }
 
 int RunPack(const std::string& args, std::string* out = nullptr) {
@@ -104,7 +107,9 @@ TEST(PackToolTest, BuildsServerLayoutWithBundlesIndexManifestsAndSignatures) {
 TEST(PackToolTest, PackagedLayoutAndBadArguments) {
     bbtest::TempDir src, out;
     Put(src / "lua/main.lua", "x");
-    ASSERT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 2.2.5.2 --res-version 1 --packaged"), 0);
+    std::string text;
+    ASSERT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 2.2.5.2 --res-version 1 --packaged", &text), 0)
+        << text;
     EXPECT_TRUE(fs::exists(out / "android/manifest.bin"));
     EXPECT_TRUE(fs::exists(out / "android/lua/main.lua"));
     EXPECT_TRUE(fs::exists(out / "android/1"));
