@@ -22,12 +22,14 @@ void ScriptHooks::Install(LuaMgr& host) {
         return [fn](int port, const protocol::Bytes& bytes) { fn.Call(port, bytes); };
     };
     protocol::MessageController::SetScriptLookup(std::move(lookup));
-    firmware::FirmwareUi::Set(std::make_shared<ScriptFirmwareUi>());
+    // Only in place of the built-in stand-in: a UI the app set at start stays.
+    if (dynamic_cast<firmware::BuiltInFirmwareUi*>(&firmware::FirmwareUi::Get()))
+        firmware::FirmwareUi::Set(std::make_shared<ScriptFirmwareUi>());
 }
 
 void ScriptHooks::Uninstall(LuaMgr& /*host*/) {
     protocol::MessageController::SetScriptLookup({});
-    firmware::FirmwareUi::Set(nullptr);
+    if (dynamic_cast<ScriptFirmwareUi*>(&firmware::FirmwareUi::Get())) firmware::FirmwareUi::Set(nullptr);
     if (auto* mc = protocol::MessageController::instance()) {
         mc->luaReceive = nullptr;
         mc->luaReceiveSpecail = nullptr;
