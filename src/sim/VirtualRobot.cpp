@@ -559,6 +559,12 @@ FileAcceptance VirtualRobot::ReceiveFile(const std::string& name, const std::vec
     bool resource = fileType == 17 || fileType == 13 || fileType == 16;
     std::string dummy;
     bool program = !firmware && !resource && DownloadFile::Parse(data, &dummy).has_value();
+    // Some machine types get their firmware as a plain program transfer (no firmware file type):
+    // an image that names this robot's machine type in its version line is firmware all the same.
+    if (!firmware && !resource && !program) {
+        auto v = FirmwareVersionIn(data);
+        firmware = v && (*v)[1] == uint8_t(_cfg.machineType);
+    }
     meta.kind = firmware ? "firmware" : resource ? "resource" : program ? "program" : "file";
 
     std::optional<std::array<uint8_t, 4>> newVersion;

@@ -305,12 +305,19 @@ TEST_F(VirtualRobotTest, FirmwareAndResourcesSurviveARestart) {
         EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 0}));
         EXPECT_EQ(robot.EnVersion(), 1);
         EXPECT_EQ(robot.CnVersion(), 0);
+        // Firmware sent as a plain program transfer (application 1, no file type) still counts
+        // when its version line names this machine type; a plain file does not.
+        std::string plain = "version:4.8.2.5\n";
+        EXPECT_EQ(robot.ReceiveFile("fw2.bin", {plain.begin(), plain.end()}, -1, 1), sim::FileAcceptance::Accepted);
+        EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 5}));
+        EXPECT_EQ(robot.ReceiveFile("notes.txt", {'h', 'i'}, -1, 1), sim::FileAcceptance::Accepted);
+        EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 5}));
     }
     sim::VirtualRobot robot(cfg);
     ASSERT_TRUE(robot.Start());
-    EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 0}));
+    EXPECT_EQ(robot.FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 5}));
     EXPECT_EQ(robot.EnVersion(), 1);
-    ASSERT_EQ(robot.Files().size(), 2u);
+    ASSERT_EQ(robot.Files().size(), 4u);
     EXPECT_TRUE(std::filesystem::exists(state / "files" / "extenddatas_cerida_08_en_b.mp3"));
     // The heartbeat reports what it got.
     ASSERT_TRUE(app.Connect(robot.ports().tcp));
@@ -320,7 +327,7 @@ TEST_F(VirtualRobotTest, FirmwareAndResourcesSurviveARestart) {
     auto r = app.NextTcp();
     ASSERT_TRUE(r);
     auto hb = Decode<protocol::CeridaHeartbeatResponse>(*r);
-    EXPECT_EQ(hb->STM32Version, (protocol::Bytes{4, 8, 2, 0}));
+    EXPECT_EQ(hb->STM32Version, (protocol::Bytes{4, 8, 2, 5}));
     EXPECT_EQ(hb->audioENVersion, 1);
 }
 
