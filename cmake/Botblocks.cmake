@@ -22,12 +22,10 @@ function(bb_test_suite dir)
   string(REPLACE "/" "_" tname ${dir})
   set(target tests_${tname})
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE botblocks_testsupport ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE botblocks_testsupport ${ARGN} GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${HTTPLIB_INCLUDE_DIR})
   target_precompile_headers(${target} REUSE_FROM botblocks_testsupport)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "BOTBLOCKS_DATA_DIR=${PROJECT_BINARY_DIR}/test-data;BOTBLOCKS_SOURCE_DIR=${PROJECT_SOURCE_DIR};BOTBLOCKS_BUILD_DIR=${PROJECT_BINARY_DIR};BOTBLOCKS_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 
 # bb_bench(NAME SOURCE [DEPS ...]): one Google Benchmark program.
