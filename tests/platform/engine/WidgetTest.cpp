@@ -312,6 +312,26 @@ TEST_F(WidgetTest, LongPressFiresAtOneSecondNotBefore) {
     Frames(1);
 }
 
+TEST_F(WidgetTest, WidgetsOutliveTheElementsTheyPointAt) {
+    // Parts a widget refers to may be destroyed on their own (a list rebuilt, a knob removed).
+    Toggle* sw = Toggle::Create(canvas->gameObject(), "sw", "开", true);
+    InputField* f = InputField::Create(canvas->gameObject(), "f", 300, "");
+    auto* view = RectTransform::Create("scroll", canvas->gameObject());
+    auto* sr = view->gameObject()->AddComponent<ScrollRect>();
+    sr->content = RectTransform::Create("content", view);
+    GameObject::Destroy(sw->knob->gameObject());
+    GameObject::Destroy(f->GetComponent<RectTransform>()->gameObject()->Find("Caret"));
+    GameObject::Destroy(sr->content->gameObject());
+    Frames(3);
+    sw->SetIsOn(true);
+    f->ActivateInputField();
+    Input::InjectText("ok");
+    Frames(3);
+    EXPECT_EQ(f->text(), "ok");
+    EXPECT_FALSE(sw->knob);
+    EXPECT_FALSE(sr->content);
+}
+
 TEST_F(WidgetTest, EveryWidgetInItsStatesMatchesReference) {
     auto* cs = canvas->gameObject()->AddComponent<CanvasScaler>();
     cs->referenceResolution = {1280, 800};

@@ -5,6 +5,7 @@
 
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ public:
     CallbackList<void()> onClick;
     CallbackList<void()> onPress;
     CallbackList<void()> onRelease;
-    Text* label = nullptr;
+    WeakRef<Text> label;
 
     void OnPointerClick(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;

@@ -84,7 +84,7 @@ void Dropdown::Show() {
     auto* shade = Button::Create(listRt->gameObject(), "Blocker", "", "dropdown");
     shade->useStyleColors = false;
     shade->targetGraphic->SetColor(UiStyle::GetColor("dropdown.shade", Color(0, 0, 0, 0.15f)));
-    static_cast<Image*>(shade->targetGraphic)->cornerRadius = 0;
+    static_cast<Image*>(shade->targetGraphic.get())->cornerRadius = 0;
     if (auto* sh = shade->GetComponent<Shadow>()) sh->SetEnabled(false);
     if (auto* ol = shade->GetComponent<Outline>()) ol->SetEnabled(false);
     auto* srt = shade->rectTransform();
@@ -125,7 +125,7 @@ void Dropdown::Show() {
         irt->SetPivot({0.5f, 1});
         irt->SetSizeDelta({-8, itemH});
         irt->SetAnchoredPosition({0, -4 - itemH * static_cast<float>(i)});
-        static_cast<Image*>(item->targetGraphic)->cornerRadius = std::max(0.f, UiStyle::GetNumber("dropdown.radius", 16) - 6);
+        static_cast<Image*>(item->targetGraphic.get())->cornerRadius = std::max(0.f, UiStyle::GetNumber("dropdown.radius", 16) - 6);
         if (auto* sh = item->GetComponent<Shadow>()) sh->SetEnabled(false);
         if (auto* ol = item->GetComponent<Outline>()) ol->SetEnabled(false);
         item->label->SetAlignment(TextAnchor::MiddleLeft);

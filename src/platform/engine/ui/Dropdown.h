@@ -9,6 +9,7 @@
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ public:
     // Shows the selected option in the caption.
     void RefreshShownValue();
 
-    Text* captionText = nullptr;
+    WeakRef<Text> captionText;
     CallbackList<void(int)> onValueChanged;
 
     void Show();

@@ -146,6 +146,8 @@ void InputField::ActivateInputField() {
     _focused = true;
     _caret = _anchor = static_cast<int>(_chars.size());
     _blinkStart = Time::unscaledTime();
+    // Keys and text go to the selected element.
+    if (EventSystem::Current().currentSelectedGameObject() != gameObject()) EventSystem::Current().SetSelectedGameObject(gameObject());
     Input::SetTextInputActive(true);
     RefreshState(true);
     UpdateVisuals();

@@ -12,7 +12,9 @@
 
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/core/Delegate.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 
@@ -33,10 +35,10 @@ public:
     ValidateDelegate onValidateInput;
     CallbackList<void(const std::string&)> onValueChanged;
     CallbackList<void(const std::string&)> onEndEdit;
-    Text* textComponent = nullptr;
-    Graphic* placeholder = nullptr;
-    Image* caret = nullptr;
-    Image* selection = nullptr;
+    WeakRef<Text> textComponent;
+    WeakRef<Graphic> placeholder;
+    WeakRef<Image> caret;
+    WeakRef<Image> selection;
 
     bool isFocused() const { return _focused; }
     int caretPosition() const { return _caret; }  // in characters (code points)

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-RectTransform* ScrollRect::View() { return viewport ? viewport : GetComponent<RectTransform>(); }
+RectTransform* ScrollRect::View() { return viewport ? viewport.get() : GetComponent<RectTransform>(); }
 
 void ScrollRect::Awake() { decelerationRate = std::clamp(decelerationRate, 0.f, 1.f); }
 

@@ -6,6 +6,8 @@
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/input/EventData.h"
 #include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -15,8 +17,8 @@ class RectTransform;
 class ScrollRect : public Component, public IInitializePotentialDragHandler, public IBeginDragHandler, public IDragHandler,
                    public IEndDragHandler, public IScrollHandler {
 public:
-    RectTransform* content = nullptr;
-    RectTransform* viewport = nullptr;  // null = this element
+    WeakRef<RectTransform> content;
+    WeakRef<RectTransform> viewport;  // none = this element
     bool horizontal = true;
     bool vertical = true;
     bool inertia = true;

@@ -7,6 +7,8 @@
 
 #include "platform/engine/input/EventData.h"
 #include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -26,7 +28,7 @@ public:
     State currentState() const;
     bool isPressed() const { return _pressed; }
 
-    Graphic* targetGraphic = nullptr;
+    WeakRef<Graphic> targetGraphic;
     std::string styleClass = "button";
     bool useStyleColors = true;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/core/CallbackList.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Selectable.h"
 
 namespace engine {
@@ -20,8 +21,8 @@ public:
     void SetNormalizedValue(float t);
 
     CallbackList<void(float)> onValueChanged;
-    RectTransform* fillRect = nullptr;    // stretched from the left to the value
-    RectTransform* handleRect = nullptr;  // centred on the value
+    WeakRef<RectTransform> fillRect;    // stretched from the left to the value
+    WeakRef<RectTransform> handleRect;  // centred on the value
 
     void OnPointerDown(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;

@@ -8,7 +8,9 @@
 
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Selectable.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 
@@ -24,9 +26,9 @@ public:
     void SetGroup(ToggleGroup* g);
 
     CallbackList<void(bool)> onValueChanged;
-    Graphic* graphic = nullptr;        // shown when on (check mark); may be null
-    RectTransform* knob = nullptr;     // switch style: slides left (off) / right (on)
-    Text* label = nullptr;
+    WeakRef<Graphic> graphic;          // shown when on (check mark); may be none
+    WeakRef<RectTransform> knob;       // switch style: slides left (off) / right (on)
+    WeakRef<Text> label;
     float fadeDuration = 0.1f;
 
     void OnPointerClick(PointerEventData& e) override;
