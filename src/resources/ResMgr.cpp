@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/engine/core/Paths.h"
+#include "platform/engine/prefab/AssetSource.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/Clock.h"
@@ -55,6 +56,32 @@ ResMgr::~ResMgr() {
 void ResMgr::Awake() {
     ResUtil::appVersionSource = [this] { return appVersion.ToString(); };
     _loaderRoot = engine::GameObject::Create("_loaderRoot", gameObject());
+    engine::AssetSource::SetLoader([](const std::string& path, std::vector<uint8_t>& out) {
+        if (auto* m = ResMgr::instance()) return m->LoadAssetBytes(path, out);
+        return FileUtil::ReadBytes(ResPath::GetPackagedPath(path), out).ok;
+    });
+}
+
+bool ResMgr::LoadAssetBytes(const std::string& path, std::vector<uint8_t>& out) {
+    if (!ResUtil::IsSafeSubPath(path)) return false;
+    std::string full;
+    if (ResUtil::ExistsInSandBox(path, full) && FileUtil::ReadBytes(full, out)) return true;
+    if (localManifest) {
+        std::string stem = path;
+        size_t slash = stem.rfind('/');
+        size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);
+        auto bundle = localManifest->GetAssetBundlePathByRealPath(stem);
+        if (!bundle) bundle = localManifest->GetAssetBundlePathByRealPath(GetSpriteAssetPath(stem));
+        if (bundle) {
+            if (auto a = std::dynamic_pointer_cast<engine::BundleAsset>(
+                    GetResTyped(*bundle, GetResName(stem), Type<engine::BundleAsset>()))) {
+                out = a->bytes;
+                return true;
+            }
+        }
+    }
+    return FileUtil::ReadBytes(ResPath::GetPackagedPath(path), out).ok;
 }
 
 void ResMgr::OnDestroy() {
@@ -66,6 +93,7 @@ void ResMgr::OnDestroy() {
     _waitingABs.clear();
     _loadingABs.clear();
     ResUtil::appVersionSource = nullptr;
+    engine::AssetSource::SetLoader(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,6 +76,12 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // Bytes of a resource file path ("ui/pictures/ok.png") the way layouts and pictures are looked
+    // for while the manager exists (installed as the engine's AssetSource loader): a hot-updated
+    // file, else the asset of that name in the hot-updated bundle the local manifest maps the path
+    // (or, for pictures, its folder) to, else the packaged file.
+    bool LoadAssetBytes(const std::string& path, std::vector<uint8_t>& out);
+
     // --- download queue ---
     void PushRes(const ResLoaderObj& resObj);
     void TryLoadRes();

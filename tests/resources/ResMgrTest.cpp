@@ -4,6 +4,7 @@
 
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/assets/AssetBundleManifest.h"
+#include "platform/engine/prefab/AssetSource.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileUtil.h"
@@ -121,6 +122,22 @@ TEST_F(ResMgrTest, HotUpdatedBundleWinsOverPackagedAndLoadsDependencies) {
     // The dependency is served from the open bundle.
     auto frame = mgr->Load<TestSprite>("ui/common/frame");
     ASSERT_TRUE(frame);
+}
+
+TEST_F(ResMgrTest, LayoutsAndPicturesReachTheEngineThroughHotUpdatedBundles) {
+    Packaged("ui/pictures/ok.png", "packaged png");
+    Packaged("ui/common/frame.png", "packaged frame");
+    HotBundle("ui/pictures", {{"ok", engine::AssetKind::Picture, "hot png"}}, {"ui/pictures", "ui/pictures/ok"});
+    HotIndex({{"ui/pictures.ab", {}}});
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(engine::AssetSource::Load("ui/pictures/ok.png", out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "hot png");
+    ASSERT_TRUE(engine::AssetSource::Load("ui/common/frame.png", out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "packaged frame");
+    EXPECT_FALSE(engine::AssetSource::Load("ui/none.png", out));
+    ResUtil::Save2Local("ui/common/frame.png", B("hot frame"));
+    ASSERT_TRUE(engine::AssetSource::Load("ui/common/frame.png", out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "hot frame");
 }
 
 TEST_F(ResMgrTest, BrokenBundleFallsBackToPackaged) {
