@@ -109,9 +109,6 @@ T* ResolveSelf(lua_State* L, const ClassInfo* cls, int& first, const std::string
                              "; call it with ':')");
 }
 
-// The box that owns self, for parts of self (callback lists); null for services.
-inline const ObjectBox* SelfBox(lua_State* L) { return Registry::ToBox(L, 1); }
-
 template <typename T, typename F>
 class MethodInvoker : public Invoker {
 public:
@@ -215,7 +212,18 @@ public:
     int Call(lua_State* L) override {
         int first = 1;
         T* self = ResolveSelf<T>(L, _cls, first, name);
-        PushPart(L, &(self->*_list), SelfBox(L));
+        // The list lives as long as its owner: the owner's box, or a watch on the service.
+        const ObjectBox* owner = Registry::ToBox(L, 1);
+        ObjectBox watch;
+        if (!owner || !Registry::Cast(*owner, _cls)) {
+            owner = nullptr;
+            if (auto o = OwnerOf(self)) {
+                watch.weak = o;
+                watch.watched = true;
+                owner = &watch;
+            }
+        }
+        PushPart(L, &(self->*_list), owner);
         return 1;
     }
 

@@ -44,11 +44,15 @@ public:
     std::string Shout() const { return label + "!"; }
 };
 
-struct Service {
+struct Service : engine::Object {
     static inline Service* current = nullptr;
     static Service* instance() { return current; }
     int calls = 0;
-    int Ping(int v) { return ++calls + v; }
+    engine::CallbackList<void()> onPing;
+    int Ping(int v) {
+        onPing.Invoke();
+        return ++calls + v;
+    }
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
@@ -80,7 +84,7 @@ protected:
             });
         lua.Class<LoudCounter>("LoudCounter").Base<Counter>().Method("Shout", &LoudCounter::Shout);
         lua.Class<Color>("Color").Value("Red", Color::Red).Value("Green", Color::Green).Value("Blue", Color::Blue);
-        lua.Class<Service>("Service").Service(&Service::instance).Method("Ping", &Service::Ping);
+        lua.Class<Service>("Service").Service(&Service::instance).Method("Ping", &Service::Ping).Event("onPing", &Service::onPing);
     }
 
     template <typename T>
@@ -227,11 +231,16 @@ TEST_F(LuaBindingTest, WatchedObjectsReadAsGoneAfterTheyAreFreed) {
 
 TEST_F(LuaBindingTest, ServicesAnswerOnTheClassTable) {
     EXPECT_NE(ErrorOf("Service.Ping(1)").find("Service does not exist"), std::string::npos);
-    Service s;
-    Service::current = &s;
+    auto s = std::make_shared<Service>();
+    Service::current = s.get();
     lua.DoString("assert(Service.Ping(10) == 11); assert(Service:Ping(10) == 12)");
+    lua.DoString("pings = 0; list = Service.onPing; list:Add(function() pings = pings + 1 end); Service.Ping(0)");
+    EXPECT_EQ(Eval<int>("pings"), 1);
+    EXPECT_EQ(s->calls, 3);
     Service::current = nullptr;
-    EXPECT_EQ(s.calls, 2);
+    s.reset();
+    EXPECT_NE(ErrorOf("list:Add(print)").find("destroyed"), std::string::npos)
+        << "a service's callback list kept by a script reads as gone with the service";
 }
 
 TEST_F(LuaBindingTest, MembersAreListedInBindingOrder) {
