@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/engine/input/Input.h"
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "shell/Facade.h"
@@ -18,6 +19,13 @@ bool SameName(std::string_view a, std::string_view b) {
 bool IsCancelKey(std::string_view name) {
     return SameName(name, "Escape") || SameName(name, "AC Back") || SameName(name, "Back") || SameName(name, "A");
 }
+
+// Key releases from the platform (SDL) reach ReportKeyUp through the input layer.
+void OnPlatformKeyUp(const std::string& name) { KeyEvent::ReportKeyUp(name); }
+[[maybe_unused]] const bool listening = [] {
+    engine::Input::onKeyUp().Add(engine::Delegate<void(const std::string&)>::Free(&OnPlatformKeyUp));
+    return true;
+}();
 }  // namespace
 
 void KeyEvent::ReportKeyUp(std::string_view keyName) {

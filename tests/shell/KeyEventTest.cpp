@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/input/Input.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "shell/Facade.h"
@@ -56,6 +57,17 @@ TEST_F(KeyEventTest, ReleaseBetweenFramesCountsForTheNextFrame) {
     EXPECT_EQ(cancels, 0);
     Frames(1);
     EXPECT_EQ(cancels, 1);
+    Frames(1);
+    EXPECT_EQ(cancels, 1);
+}
+
+// Releases read from the platform (SDL key-up events) come through the input layer.
+TEST_F(KeyEventTest, PlatformKeyReleasesReachTheBus) {
+    engine::Input::InjectKeyUp("Escape");
+    engine::Input::InjectKeyUp("Return");
+    Frames(1);
+    EXPECT_EQ(cancels, 1);
+    engine::Input::InjectKeyUp("Return");
     Frames(1);
     EXPECT_EQ(cancels, 1);
 }

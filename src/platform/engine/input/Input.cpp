@@ -56,6 +56,13 @@ void Input::InjectScroll(Vector2 screen, Vector2 delta) {
 }
 
 void Input::InjectKey(KeyCode key, bool ctrl, bool shift) { EventSystem::Current().EnqueueKey({key, ctrl, shift}); }
+
+CallbackList<void(const std::string&)>& Input::onKeyUp() {
+    static CallbackList<void(const std::string&)> list;
+    return list;
+}
+
+void Input::InjectKeyUp(const std::string& keyName) { onKeyUp().Invoke(keyName); }
 void Input::InjectText(const std::string& utf8) { EventSystem::Current().EnqueueText(utf8); }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && g.downFrame == FrameLoop::Main().clock().frameCount; }
@@ -136,6 +143,9 @@ void Input::HandleSdlEvent(const void* ev) {
             if (k != KeyCode::None) InjectKey(k, (e.key.keysym.mod & KMOD_CTRL) != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         }
+        case SDL_KEYUP:
+            if (const char* name = SDL_GetKeyName(e.key.keysym.sym); name && *name) InjectKeyUp(name);
+            break;
         case SDL_TEXTINPUT:
             InjectText(e.text.text);
             break;

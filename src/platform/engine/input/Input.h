@@ -7,6 +7,7 @@
 // pointer -1; touches are 0, 1, ... The primary pointer is the mouse or touch 0.
 #include <string>
 
+#include "platform/engine/core/CallbackList.h"
 #include "platform/engine/input/EventData.h"
 
 namespace engine {
@@ -19,6 +20,10 @@ public:
     static void InjectScroll(Vector2 screen, Vector2 delta);
     static void InjectKey(KeyCode key, bool ctrl = false, bool shift = false);
     static void InjectText(const std::string& utf8);
+    // A key released, by the platform's key name ("Escape", "AC Back", "A"): passed at once to
+    // onKeyUp's listeners (the shell's KeyEvent). SDL key releases arrive here.
+    static void InjectKeyUp(const std::string& keyName);
+    static CallbackList<void(const std::string& keyName)>& onKeyUp();
 
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
