@@ -83,7 +83,9 @@ engine::Routine BrainPanel::CheckRoutine() {
     auto req = engine::WebRequest::Get(url);
     req->SetTimeout(10);
     req->Send();
-    co_await engine::WaitUntil([req] { return req->isDone(); });
+    // A named awaiter: GCC 12 mishandles a temporary one whose lambda captures a local.
+    engine::WaitUntil done([req] { return req->isDone(); });
+    co_await done;
     if (!req->error().empty()) {
         DebugUtil::MyLogError("BrainPanel: {0} failed: {1}", url, req->error());
         if (!onUpgradeNetError.Empty()) onUpgradeNetError.Invoke();
@@ -107,7 +109,9 @@ engine::Routine BrainPanel::JsonRoutine(std::string url, std::function<void(cons
     auto req = engine::WebRequest::Get(url);
     req->SetTimeout(10);
     req->Send();
-    co_await engine::WaitUntil([req] { return req->isDone(); });
+    // A named awaiter: GCC 12 mishandles a temporary one whose lambda captures a local.
+    engine::WaitUntil done([req] { return req->isDone(); });
+    co_await done;
     std::optional<std::string> ans;
     if (req->error().empty()) {
         try {
