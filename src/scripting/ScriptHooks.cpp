@@ -1,11 +1,30 @@
 #include "scripting/ScriptHooks.h"
 
+#include <variant>
+
 #include "platform/script/LuaClass.h"
 #include "protocol/MessageController.h"
 #include "scripting/LuaMgr.h"
 #include "scripting/ScriptFirmwareUi.h"
+#include "ui/ViewScripts.h"
 
 namespace scripting {
+
+namespace {
+// Calls fn(args...) where each argument is a string, an integer or a callback; a failure is
+// logged with its traceback and the call abandoned.
+void CallWithArgs(const script::LuaRef& fn, const std::string& path, const std::vector<ui::ScriptArg>& args) {
+    lua_State* L = fn.state();
+    if (!L) return;
+    int top = script::api::GetTop(L);
+    fn.Push(L);
+    for (const auto& a : args) std::visit([L](const auto& v) { script::PushValue(L, v); }, a);
+    std::string err;
+    bool ok = script::api::PCall(L, static_cast<int>(args.size()), 0, err);
+    script::api::SetTop(L, top);
+    if (!ok) LuaMgr::LogScriptError(path, script::LuaError(err));
+}
+}  // namespace
 
 void ScriptHooks::Install(LuaMgr& host) {
     protocol::MessageController::ScriptLookup lookup;
@@ -22,6 +41,11 @@ void ScriptHooks::Install(LuaMgr& host) {
         return [fn](int port, const protocol::Bytes& bytes) { fn.Call(port, bytes); };
     };
     protocol::MessageController::SetScriptLookup(std::move(lookup));
+    ui::ViewScripts::SetFinder([&host](const std::string& path) -> ui::ScriptCall {
+        auto fn = host.FindFunction(path);
+        if (!fn.IsFunction()) return {};
+        return [fn, path](const std::vector<ui::ScriptArg>& args) { CallWithArgs(fn, path, args); };
+    });
     // Only in place of the built-in stand-in: a UI the app set at start stays.
     if (dynamic_cast<firmware::BuiltInFirmwareUi*>(&firmware::FirmwareUi::Get()))
         firmware::FirmwareUi::Set(std::make_shared<ScriptFirmwareUi>());
@@ -29,6 +53,7 @@ void ScriptHooks::Install(LuaMgr& host) {
 
 void ScriptHooks::Uninstall(LuaMgr& /*host*/) {
     protocol::MessageController::SetScriptLookup({});
+    ui::ViewScripts::SetFinder(nullptr);
     if (dynamic_cast<ScriptFirmwareUi*>(&firmware::FirmwareUi::Get())) firmware::FirmwareUi::Set(nullptr);
     if (auto* mc = protocol::MessageController::instance()) {
         mc->luaReceive = nullptr;

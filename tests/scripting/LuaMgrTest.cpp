@@ -21,6 +21,8 @@
 #include "shell/ApplicationConfig.h"
 #include "shell/Facade.h"
 #include "support/LogCapture.h"
+#include "ui/PopupView.h"
+#include "ui/ToastView.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -274,6 +276,33 @@ TEST_F(LuaMgrTest, FirmwarePromptsAndToastsAreDrawnByTheScripts) {
     bbtest::LogCapture cap;
     firmware::FirmwareUi::Get().Toast("after the host");
     EXPECT_TRUE(cap.Contains("after the host")) << "back to the built-in stand-in";
+}
+
+TEST_F(LuaMgrTest, ViewManagerFacadesCallTheScripts) {
+    files["velna/main.lua"] = R"(
+        CSharpManager = {
+            OpenPopupView = function(title, message, popupType, onOk, onCancel)
+                popup = { title = title, popupType = popupType, onCancel = onCancel }
+            end,
+            LowBrainVersionTip = function() tip = (tip or 0) + 1 end,
+            ToastViewPlayEffB = function(m) toast = m end,
+        }
+    )";
+    StartHost();
+    int cancel = 0;
+    ui::PopupView::OpenView("title", "msg", ui::PopupType::SureType, nullptr, [&] { ++cancel; });
+    EXPECT_EQ(Eval<std::string>("popup.title"), "title");
+    EXPECT_EQ(Eval<int>("popup.popupType"), 2);
+    host->luaEnv->DoString("popup.onCancel()");
+    EXPECT_EQ(cancel, 1);
+    ui::PopupView::OpenLowBrainVersionView();
+    EXPECT_EQ(Eval<int>("tip"), 1);
+    ui::ToastView::PlayEffB("saved");
+    EXPECT_EQ(Eval<std::string>("toast"), "saved");
+    bbtest::LogCapture cap;
+    host->luaEnv->DoString("CSharpManager.ToastViewPlayEffB = nil; function CSharpManager.ClosePopupView() error('no popup') end");
+    EXPECT_NO_THROW(ui::PopupView::CloseView());
+    EXPECT_TRUE(cap.Contains("no popup")) << "a failing façade call is logged";
 }
 
 // The real loader: hot-update directory first (enciphered files deciphered), then the packaged data.
