@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/engine/core/Console.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/time/FrameLoop.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
@@ -52,16 +54,17 @@ void BuildStartScreen(Camera* camera) {
     const char* labels[] = {"连接机器人\nConnect robot", "新建项目\nNew project", "打开项目\nOpen project"};
     const Color colors[] = {Color(1, 0.62f, 0.1f, 1), Color(0.3f, 0.75f, 0.35f, 1), Color(0.6f, 0.4f, 0.9f, 1)};
     for (int i = 0; i < 3; ++i) {
-        auto* card = RectTransform::Create("Card" + std::to_string(i), root);
-        card->SetAnchoredPosition({-380.f + 380.f * i, -20});
-        card->SetSizeDelta({320, 260});
-        auto* img = card->gameObject()->AddComponent<Image>();
-        img->SetColor(colors[i]);
-        img->cornerRadius = 36;
-        auto* sh = card->gameObject()->AddComponent<Shadow>();
-        sh->effectDistance = {0, -8};
-        sh->effectColor = Color(0, 0, 0, 0.25f);
-        AddText(card, "Label", labels[i], 40, Color(1, 1, 1, 1), TextAnchor::MiddleCenter);
+        Button* card = Button::Create(root->gameObject(), "Card" + std::to_string(i), labels[i]);
+        auto* rt = card->rectTransform();
+        rt->SetAnchoredPosition({-380.f + 380.f * i, -20});
+        rt->SetSizeDelta({320, 260});
+        card->useStyleColors = false;  // each card keeps its own colour
+        card->targetGraphic->SetColor(colors[i]);
+        static_cast<Image*>(card->targetGraphic.get())->cornerRadius = 36;
+        card->label->SetFontSize(40);
+        card->label->SetColor(Color(1, 1, 1, 1));
+        const std::string what = labels[i];
+        card->onClick.Add([what] { Console::Info("start screen: " + what); });
     }
     auto* hint = RectTransform::Create("Hint", root);
     hint->SetAnchors({0, 0}, {1, 0});
