@@ -118,13 +118,24 @@ void UIManager::HideView(const std::string& path) {
 }
 
 void UIManager::CloseView(const std::string& path) {
-    if (auto it = uiDic.find(path); it != uiDic.end()) {
-        BaseView* view = it->second.get();
-        Notify(path, view, CLOSE);
+    if (auto it = uiDic.find(path); it != uiDic.end() && !_closing.count(path)) {
+        const engine::WeakRef<BaseView> ref = it->second;
+        BaseView* view = ref.get();
+        // A "close" handler that closes the same path again is already being served.
+        _closing.insert(path);
+        try {
+            Notify(path, view, CLOSE);
+        } catch (...) {
+            _closing.erase(path);
+            throw;
+        }
+        _closing.erase(path);
+        auto again = uiDic.find(path);
+        if (again == uiDic.end() || !(again->second == ref)) return;  // the handler reopened it
         if (view) engine::GameObject::Destroy(view->gameObject());
         currentDepth += interval;
         currentLayerOrder = currentLayerOrder - layerOrderInterval + 2;
-        uiDic.erase(path);  // the handler may have changed the map: erase by key
+        uiDic.erase(again);
     }
     ReleaseAssets();
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/engine/physics/Physics.h"
@@ -101,6 +102,7 @@ private:
     void Notify(const std::string& path, BaseView* view, const char* type);
     static void ReleaseAssets();
     engine::DelayHandle _resumeDelay;
+    std::set<std::string> _closing;
     static inline bool _quitRequested = false;
 };
 

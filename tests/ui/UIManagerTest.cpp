@@ -111,6 +111,18 @@ TEST_F(UIManagerTest, OpenThenCloseLeavesOrderTwoAndTheStartDepth) {
     EXPECT_EQ(mgr->currentLayerOrder, 8);
 }
 
+TEST_F(UIManagerTest, CloseHandlerThatClosesAgainDoesNotCountTwice) {
+    MakeViews(1);
+    bus->RegisterObserver(Path(0), shell::NotifyHandler([this](const shell::INotificationPtr& n) {
+        if (n->Type() == "close") mgr->CloseView(Path(0));
+        return true;
+    }));
+    mgr->OpenView(Path(0));
+    mgr->CloseView(Path(0));
+    EXPECT_EQ(mgr->currentLayerOrder, 2);
+    EXPECT_EQ(mgr->currentDepth, 20000);
+}
+
 TEST_F(UIManagerTest, PathsThatAreNotOpenChangeNothingButCloseStillReleases) {
     int releases = 0;
     UIManager::releaseUnusedAssets = [&] { ++releases; };
@@ -210,6 +222,18 @@ TEST_F(UIManagerTest, RaycastHitsTheViewBoxOnceItIsSized) {
     EXPECT_NEAR(v->boxCollider->size.y, 800, 0.5);
     engine::RaycastHit hit = mgr->GetRaycastHit(40, 40);
     EXPECT_EQ(hit.gameObject, v->gameObject());
+}
+
+TEST_F(UIManagerTest, OnlyTheUntypedFormResetsTheRotation) {
+    const char* json = R"({"name": "r", "rect": {"localRotation": 30}, "components": [{"type": "Canvas"}, {"type": "BaseView"}]})";
+    Layout("test/r1", json);
+    Layout("test/r2", json);
+    engine::GameObject* plain = mgr->OpenView("test/r1");
+    auto* typed = mgr->OpenView<ui::BaseView>("test/r2");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(plain->GetComponent<engine::RectTransform>()->localRotation(), 0);
+    EXPECT_EQ(typed->GetComponent<engine::RectTransform>()->localRotation(), 30);
 }
 
 TEST_F(UIManagerTest, QuitGoesToTheAppsHandler) {

@@ -91,6 +91,7 @@ struct Shot {
     bool password;
     const char* text;
 };
+void PrintTo(const Shot& s, std::ostream* os) { *os << s.name; }
 
 class ViewPictureTest : public ViewsTest, public ::testing::WithParamInterface<Shot> {};
 
