@@ -26,9 +26,11 @@ using StepDelegate = engine::Delegate<void(engine::Object*, float, int, int, dou
 
 double Now() { return engine::Time::realtimeSinceStartup(); }
 
+// The update view (the controller is a service of the entry scene; made here when missing).
 DownloadView* View() {
     auto* c = DownloadViewController::instance();
-    return c ? c->GetDownloadView() : nullptr;
+    if (!c) c = engine::GameObject::Create("DownloadViewController")->AddComponent<DownloadViewController>();
+    return c->GetDownloadView();
 }
 void SetState(DownloadState s) {
     if (auto* v = View()) v->SetDownloadState(s);
