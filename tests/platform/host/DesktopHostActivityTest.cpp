@@ -376,8 +376,8 @@ TEST(HostMessagesTest, UnknownReceiverIsDroppedWithALogLine) {
 
 TEST(Base64Test, RoundTripAndStrictDecoding) {
     for (size_t n = 0; n < 8; ++n) {
-        std::vector<uint8_t> v(n);
-        for (size_t i = 0; i < n; ++i) v[i] = uint8_t(0xF0 + i);
+        std::vector<uint8_t> v;
+        for (size_t i = 0; i < n; ++i) v.push_back(uint8_t(0xF0 + i));
         EXPECT_EQ(*Base64::Decode(Base64::Encode(v)), v);
     }
     EXPECT_EQ(Base64::Encode(std::vector<uint8_t>{'M', 'a', 'n'}), "TWFu");

@@ -97,7 +97,9 @@ TEST(FileTransferTest, EmptyAndOddSizedFiles) {
     fx.Start();
     for (size_t n : {size_t(0), size_t(1), size_t(16 * 1024), size_t(16 * 1024 + 1)}) {
         auto data = RandomBytes(n, unsigned(n));
-        auto path = fx.Write("f" + std::to_string(n), data);
+        std::string name = "f";
+        name += std::to_string(n);
+        auto path = fx.Write(name, data);
         double last = -1;
         FileTransferSender tx;
         ASSERT_EQ(tx.Send({path, "f", -1, -1}, fx.Options(), [&](double p) { last = p; }), TransferResult::Success) << n;
