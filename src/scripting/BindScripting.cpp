@@ -6,6 +6,7 @@
 namespace scripting {
 
 void BindAll(script::LuaState& lua) {
+    BindEngine(lua);
     BindShell(lua);
     BindProtocol(lua);
     BindResources(lua);

@@ -32,6 +32,7 @@ void BindUi(script::LuaState& lua) {
 
     using BV = ui::BaseView;
     lua.Class<BV>("BaseView")
+        .Base<engine::Component>()
         .Method("ResetCanvasScaler", &BV::ResetCanvasScaler)
         .Field("boxCollider", &BV::boxCollider)
         .Field("canvas", &BV::canvas)

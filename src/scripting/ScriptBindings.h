@@ -6,7 +6,8 @@
 //
 // Besides the offered classes, the types those members hand to the scripts are bound so that
 // their values can be read: PXEvent, CodePair, MessageClass, the reply messages (fields read),
-// and LuaEnv (the engine object that `luaEnv` returns).
+// and LuaEnv (the engine object that `luaEnv` returns). A small part of the engine is bound too
+// (BindEngine: GameObject, Component, Text, Button, Time).
 namespace script {
 class LuaState;
 }
@@ -22,5 +23,6 @@ void BindHost(script::LuaState& lua);
 void BindUi(script::LuaState& lua);
 void BindConnection(script::LuaState& lua);
 void BindFirmware(script::LuaState& lua);
+void BindEngine(script::LuaState& lua);
 
 }  // namespace scripting

@@ -10,6 +10,8 @@
 
 #include "firmware/FirmwareUi.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/script/LuaState.h"
 #include "protocol/ConnectionResponses.h"
 #include "protocol/MessageController.h"
@@ -414,6 +416,39 @@ TEST_F(LuaMgrFilesTest, TheAppsOwnScriptsSetUpCSharpManager) {
     engine::GameObject::DestroyImmediate(go);
     go = nullptr;
     engine::GameObject::DestroyImmediate(mcGo);
+}
+
+TEST_F(LuaMgrFilesTest, TheAppsPopupFillsTheViewAndAnswersItsButtons) {
+    UsePackaged(bbtest::SourceDir() + "/resources");
+    go = engine::GameObject::Create("LuaMgr");
+    auto* host = go->AddComponent<LuaMgr>();
+    Frames(1);
+    // A popup view as its layout would make it: texts "title" and "message", buttons "ok", "cancel".
+    auto* view = engine::GameObject::Create("popup_view");
+    auto* title = engine::GameObject::Create("title", view)->AddComponent<engine::Text>();
+    auto* message = engine::GameObject::Create("message", view)->AddComponent<engine::Text>();
+    auto* okButton = engine::GameObject::Create("ok", view)->AddComponent<engine::Button>();
+    auto* cancelButton = engine::GameObject::Create("cancel", view)->AddComponent<engine::Button>();
+    script::PushWatched(host->luaEnv->L(), view);
+    script::LuaRef viewRef(host->luaEnv->L(), -1);
+    script::api::Pop(host->luaEnv->L(), 1);
+    host->luaEnv->SetGlobal("testView", viewRef);
+    host->luaEnv->DoString("UIManager = { OpenView = function() return testView end, CloseView = function() closed = true end }");
+
+    int ok = 0, cancel = 0;
+    scripting::ScriptFunction open("CSharpManager.OpenPopupView");
+    std::function<void()> onOk = [&] { ++ok; };
+    std::function<void()> onCancel = [&] { ++cancel; };
+    ASSERT_TRUE(open(std::string("固件升级"), std::string("Update now?"), 1, onOk, onCancel));
+    EXPECT_EQ(title->text(), "固件升级");
+    EXPECT_EQ(message->text(), "Update now?");
+    cancelButton->onClick.Invoke();
+    EXPECT_EQ(cancel, 1);
+    EXPECT_EQ(ok, 0);
+    host->luaEnv->DoString("assert(closed and require('Popup').current == nil)");
+    EXPECT_TRUE(okButton->onClick.Empty()) << "the closed popup left its buttons";
+    EXPECT_TRUE(cancelButton->onClick.Empty());
+    engine::GameObject::DestroyImmediate(view);
 }
 
 }  // namespace

@@ -1,28 +1,54 @@
 -- Popup: the popup and the toast the app asks for through CSharpManager.
--- The popup keeps its two callbacks until the user answers (Ok / Cancel) or the app closes it.
+-- The popup keeps its two callbacks until the user answers (its "ok" or "cancel" button, or
+-- Popup.Answer) or the app closes it. The views are drawn through the view manager when their
+-- layouts exist; their texts are the elements "title" and "message".
 
 local Popup = {
     NoneType = 0, OkCancelType = 1, SureType = 2,
     VIEW = "ui/component/popup_view",
     TOAST_VIEW = "ui/component/toast_view",
-    current = nil,    -- { title, message, popupType, onOk, onCancel } while a popup is open
+    current = nil,    -- { title, message, popupType, onOk, onCancel, view } while a popup is open
     lastToast = nil,
 }
 
 local function openView(path)
-    if UIManager and UIManager.OpenView then
-        local ok, view = pcall(UIManager.OpenView, path)
-        if ok then return view end
-        DebugUtil.MyLogWarning("popup view {0} not opened: {1}", path, tostring(view))
-    end
+    if not UIManager then return nil end
+    local ok, view = pcall(UIManager.OpenView, path)
+    if ok then return view end
+    DebugUtil.MyLogWarning("view {0} not opened: {1}", path, tostring(view))
     return nil
 end
 
+local function setText(view, element, text)
+    local child = view and view:Find(element)
+    local label = child and child:GetComponent("Text")
+    if label then label.text = text or "" end
+end
+
+-- Joins the button's clicks; the popup leaves them again when it closes.
+local function onButton(popup, element, handler)
+    local child = popup.view:Find(element)
+    local button = child and child:GetComponent("Button")
+    if not button then return end
+    button.onClick:Add(handler)
+    popup.buttons[#popup.buttons + 1] = { button = button, handler = handler }
+end
+
 function Popup.Open(title, message, popupType, onOk, onCancel)
+    Popup.Close()
     Popup.current = { title = title, message = message, popupType = popupType or Popup.SureType,
-                      onOk = onOk, onCancel = onCancel }
+                      onOk = onOk, onCancel = onCancel, buttons = {} }
     DebugUtil.MyLog("popup: {0} {1}", title or "", message or "")
-    Popup.current.view = openView(Popup.VIEW)
+    local popup = Popup.current
+    popup.view = openView(Popup.VIEW)
+    if popup.view then
+        setText(popup.view, "title", title)
+        setText(popup.view, "message", message)
+        onButton(popup, "ok", function() Popup.Answer(true) end)
+        local cancel = popup.view:Find("cancel")
+        if cancel then cancel:SetActive(popup.popupType == Popup.OkCancelType) end
+        onButton(popup, "cancel", function() Popup.Answer(false) end)
+    end
 end
 
 -- The user's answer; the callback runs after the popup is gone.
@@ -35,16 +61,17 @@ function Popup.Answer(ok)
 end
 
 function Popup.Close()
-    if Popup.current and Popup.current.view and UIManager then
-        UIManager.CloseView(Popup.VIEW)
-    end
+    local p = Popup.current
+    if not p then return end
     Popup.current = nil
+    for _, b in ipairs(p.buttons) do b.button.onClick:Remove(b.handler) end
+    if p.view and UIManager then UIManager.CloseView(Popup.VIEW) end
 end
 
 function Popup.Toast(message)
     Popup.lastToast = message
     DebugUtil.MyLog("toast: {0}", message or "")
-    openView(Popup.TOAST_VIEW)
+    setText(openView(Popup.TOAST_VIEW), "message", message)
 end
 
 return Popup
