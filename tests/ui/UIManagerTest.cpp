@@ -236,6 +236,22 @@ TEST_F(UIManagerTest, OnlyTheUntypedFormResetsTheRotation) {
     EXPECT_EQ(typed->GetComponent<engine::RectTransform>()->localRotation(), 30);
 }
 
+TEST_F(UIManagerTest, RayHitsTheFrontViewAndFollowsBringingToFront) {
+    const char* json = R"({"name": "m", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        "components": [{"type": "Canvas"}, {"type": "BoxCollider"}, {"type": "BaseView"}]})";
+    Layout("test/a", json);
+    Layout("test/b", json);
+    engine::GameObject* a = mgr->OpenView("test/a");
+    engine::GameObject* b = mgr->OpenView("test/b");
+    Frames(3);
+    EXPECT_EQ(mgr->GetRaycastHit(320, 200).gameObject, b);
+    mgr->OpenView("test/a");
+    EXPECT_EQ(mgr->GetRaycastHit(320, 200).gameObject, a);
+    mgr->CloseView("test/a");
+    Frames(1);
+    EXPECT_EQ(mgr->GetRaycastHit(320, 200).gameObject, b);
+}
+
 TEST_F(UIManagerTest, QuitGoesToTheAppsHandler) {
     int quits = 0;
     UIManager::quitHandler = [&] { ++quits; };
