@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <thread>
 
 #include "platform/engine/scene/GameObject.h"
@@ -118,6 +119,45 @@ TEST_F(ProjectStoreTest, DeleteAndUnreadableProjects) {
     EXPECT_TRUE(controller->DeleteProject("never-there"));
     EXPECT_FALSE(ScratchProgrammingProxy::IsProjectNameExist("gone"));
     EXPECT_TRUE(cap.Contains("[DELETE PROJECT][Path = "));
+}
+
+TEST_F(ProjectStoreTest, LooseStacksAndLongChainsComeBackFromTheStore) {
+    SerializableInstructionItemList list;
+    auto main = std::make_shared<SerializableInstructionItem>();
+    main->instructionItemType = 1;
+    SerializableInstructionItem* prev = main.get();
+    for (int i = 0; i < 30; ++i) {
+        auto m = std::make_shared<SerializableInstructionItem>();
+        m->instructionItemType = 1001;
+        m->AddData("MoveDirectionIndex", "0");
+        m->AddData("MoveSpeed", std::to_string(i));
+        prev->Slot(Instruction::Link::Subsequent) = m;
+        prev = m.get();
+    }
+    list.Add(main);
+    auto loose = std::make_shared<SerializableInstructionItem>();
+    loose->instructionItemType = 4005;
+    loose->x = 300.5f;
+    loose->Slot(Instruction::Link::Loop) = std::make_shared<SerializableInstructionItem>();
+    loose->Slot(Instruction::Link::Loop)->instructionItemType = 2005;
+    list.Add(loose);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(controller->SaveProject("long", ProjectJson::Write(list)));
+    auto back = ScratchProgrammingProxy::GetSerializableInstructionItemList("long");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+    EXPECT_LT(fs::file_size(ScratchProgrammingProxy::GetProjectFileFullPath("long")), 20000u);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Count(), 2u);
+    EXPECT_EQ(back->Get(1)->x, 300.5f);
+    EXPECT_EQ(back->Get(1)->Slot(Instruction::Link::Loop)->instructionItemType, 2005);
+    const SerializableInstructionItem* it = back->Get(0).get();
+    int moves = 0;
+    while ((it = it->Slot(Instruction::Link::Subsequent).get())) {
+        EXPECT_EQ(it->GetData("MoveSpeed"), std::to_string(moves));
+        ++moves;
+    }
+    EXPECT_EQ(moves, 30);
 }
 
 TEST_F(ProjectStoreTest, OpenProjectCallbacks) {

@@ -1,0 +1,43 @@
+// links: botblocks_program
+// Project files come from the device's storage and from other people: any text must read to a
+// project or a clear error without a crash, and a project that reads must rebuild its blocks,
+// assemble, and write back in both forms (which read again to the same number of blocks).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/core/Console.h"
+#include "program/ProjectFormat.h"
+#include "program/ProjectWorkspace.h"
+
+namespace {
+size_t CountBlocks(const program::SerializableInstructionItemList& list) {
+    size_t n = 0;
+    std::vector<const program::SerializableInstructionItem*> work;
+    for (const auto& i : list.serializableInstructionItemList)
+        if (i) work.push_back(i.get());
+    while (!work.empty()) {
+        const auto* it = work.back();
+        work.pop_back();
+        ++n;
+        for (const auto& s : it->slots)
+            if (s) work.push_back(s.get());
+    }
+    return n;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    engine::Console::SetEnabled(false);
+    auto r = program::ProjectJson::Read(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!r.project) return 0;
+    const size_t blocks = CountBlocks(*r.project);
+    std::string error;
+    if (auto ws = program::ProjectWorkspace::FromProject(*r.project, {}, &error)) (void)ws->AssembleMainProgram();
+    auto flat = program::ProjectJson::Read(program::ProjectJson::WriteFlat(*r.project));
+    if (!flat.project || CountBlocks(*flat.project) != blocks) __builtin_trap();
+    auto any = program::ProjectJson::Read(program::ProjectJson::Write(*r.project));
+    if (!any.project || CountBlocks(*any.project) != blocks) __builtin_trap();
+    return 0;
+}
