@@ -1,11 +1,14 @@
 #pragma once
 // FirmwareUi: what the firmware upgrade needs of the UI: the popup and toast façades (script
-// functions that draw them) and the view manager's open and close. Set at start by the app;
-// until then the built-in one below logs prompts and toasts (it cannot draw them) and builds the
-// progress view in code. Tests install a double.
+// functions that draw them) and the view manager's open and close. The script host installs the
+// one that draws prompts through the scripts; until then the built-in one below logs prompts and
+// toasts. Views go to ui::UIManager, or are built in code when there is no view manager or it
+// cannot load the view's layout. Tests install a double.
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "ui/ViewTypes.h"
 
 namespace engine {
 class GameObject;
@@ -13,8 +16,7 @@ class GameObject;
 
 namespace firmware {
 
-// The popup kinds of the view manager.
-enum class PopupType : int { None = 0, OkCancelType = 1, SureType = 2 };
+using ui::PopupType;
 
 class FirmwareUi {
 public:
@@ -31,12 +33,12 @@ public:
     // UIManager.CloseView(path).
     virtual void CloseView(const std::string& path) = 0;
 
-    // The one in use (never none: the built-in one when nothing was set).
+    // The one in use (never none: the default when nothing was set).
     static FirmwareUi& Get();
     static void Set(std::shared_ptr<FirmwareUi> ui);
 };
 
-// The built-in stand-in: prompts and toasts are log lines; views are built in code.
+// The built-in stand-in: prompts and toasts are log lines; views through the view manager.
 class BuiltInFirmwareUi : public FirmwareUi {
 public:
     void OpenPopup(const std::string& title, const std::string& msg, PopupType type, std::function<void()> ok,

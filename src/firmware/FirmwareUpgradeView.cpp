@@ -3,6 +3,7 @@
 #include "firmware/FirmwareUi.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "shell/DebugUtil.h"
 
@@ -34,6 +35,7 @@ void FirmwareUpgradeView::SetProgress(float progress) {
 
 engine::GameObject* FirmwareUpgradeView::BuildInCode() {
     auto* root = engine::RectTransform::Create("firmware_upgrade_view");
+    root->gameObject()->AddComponent<engine::Canvas>();
     auto* view = root->gameObject()->AddComponent<FirmwareUpgradeView>();
     view->tipsTxt = engine::RectTransform::Create("tipsTxt", root)->gameObject()->AddComponent<engine::Text>();
     view->slider = engine::RectTransform::Create("slider", root)->gameObject()->AddComponent<engine::Slider>();
@@ -42,6 +44,7 @@ engine::GameObject* FirmwareUpgradeView::BuildInCode() {
 }
 
 void FirmwareUpgradeView::Transfer(engine::PrefabArchive& a) {
+    BaseView::Transfer(a);
     a.Field("tipsTxt", tipsTxt);
     a.Field("slider", slider);
     a.Field("progressTxt", progressTxt);

@@ -10,10 +10,11 @@
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
+#include "ui/BaseView.h"
 
 namespace firmware {
 
-class FirmwareUpgradeView : public engine::Component {
+class FirmwareUpgradeView : public ui::BaseView {
 public:
     static constexpr const char* PREFAB_PATH = "ui/firmware_upgrade/firmware_upgrade_view";
 
@@ -35,11 +36,10 @@ public:
     float progress() const { return _progress; }
     const std::string& progressText() const { return _progressText; }
 
-    // A root object "firmware_upgrade_view" with the view and its three elements.
+    // A root object "firmware_upgrade_view" with a canvas, the view and its three elements.
     static engine::GameObject* BuildInCode();
 
     void Transfer(engine::PrefabArchive& a);
-    unsigned UpdateMask() const override { return 0; }
 
 private:
     static inline engine::WeakRef<FirmwareUpgradeView> _firmwareUpgradeView;

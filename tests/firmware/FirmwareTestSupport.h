@@ -17,7 +17,7 @@ class RecordingFirmwareUi : public firmware::FirmwareUi {
 public:
     struct Popup {
         std::string title, msg;
-        firmware::PopupType type;
+        ui::PopupType type;
         std::function<void()> ok, cancel;
     };
     std::vector<Popup> popups;
@@ -26,7 +26,7 @@ public:
     int viewOpens = 0, viewCloses = 0;
     engine::WeakRef<engine::GameObject> view;
 
-    void OpenPopup(const std::string& title, const std::string& msg, firmware::PopupType type, std::function<void()> ok,
+    void OpenPopup(const std::string& title, const std::string& msg, ui::PopupType type, std::function<void()> ok,
                    std::function<void()> cancel) override {
         popups.push_back({title, msg, type, std::move(ok), std::move(cancel)});
     }

@@ -10,6 +10,8 @@
 #include "protocol/FlashMessages.h"
 #include "protocol/MessageConf.h"
 #include "protocol/MessageController.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/time/FrameLoop.h"
 #include "resources/ResUtil.h"
 #include "shell/Facade.h"
 #include "support/LogCapture.h"
@@ -180,7 +182,7 @@ TEST_F(FirmwareUpgradeControllerTest, NewerPackagePromptsThenTransfersTheFirmwar
     ASSERT_EQ(ui->popups.size(), 1u);
     EXPECT_EQ(ui->popups[0].title, ui::Localization::Get("ui.robot_common.prompt"));
     EXPECT_EQ(ui->popups[0].msg, ui::Localization::Get("ui.firmware_upgrade.need_upgrade"));
-    EXPECT_EQ(ui->popups[0].type, firmware::PopupType::OkCancelType);
+    EXPECT_EQ(ui->popups[0].type, ui::PopupType::OkCancelType);
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::CheckFirmwareVersion);
     Report({4, 8, 1, 9});
     EXPECT_EQ(ui->popups.size(), 2u) << "asked again until answered";
@@ -412,4 +414,21 @@ TEST_F(FirmwareUpgradeControllerTest, ProgressViewFormat) {
     EXPECT_EQ(FirmwareUpgradeView::firmwareUpgradeView(), view) << "one view held";
     EXPECT_EQ(view->progressText(), "3.14%");
     EXPECT_EQ(ui->viewOpens, 1);
+}
+
+TEST(BuiltInFirmwareUiTest, ProgressViewWithoutALayout) {
+    bbtest::ResetEngine();
+    firmware::BuiltInFirmwareUi ui;
+    auto* go = ui.OpenView(FirmwareUpgradeView::PREFAB_PATH);
+    ASSERT_TRUE(go);
+    auto* view = go->GetComponent<FirmwareUpgradeView>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->tipsTxt && view->slider && view->progressTxt);
+    EXPECT_EQ(ui.OpenView(FirmwareUpgradeView::PREFAB_PATH), go) << "one view per path";
+    EXPECT_EQ(ui.OpenView("ui/other/view"), nullptr);
+    engine::WeakRef<engine::GameObject> ref(go);
+    ui.CloseView(FirmwareUpgradeView::PREFAB_PATH);
+    engine::FrameLoop::Main().Step(0.02);
+    EXPECT_FALSE(ref);
+    bbtest::ResetEngine();
 }
