@@ -44,7 +44,7 @@ std::string Paths::PackagedDataPath() {
     std::error_code ec;
     fs::path dir = ExecutableDir();
     // Installed layout: resources/ beside the executable; build tree: walk up to the source tree.
-    for (int i = 0; i < 5 && !dir.empty(); ++i) {
+    for (int i = 0; i < 8 && !dir.empty(); ++i) {
         if (fs::is_directory(dir / "resources", ec)) return (dir / "resources").string();
         if (dir == dir.parent_path()) break;
         dir = dir.parent_path();
