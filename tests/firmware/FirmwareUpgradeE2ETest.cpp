@@ -130,7 +130,7 @@ protected:
         firmware::FirmwareUpgradeData::Clear();
     }
 
-    void StartApp(uint16_t filePort) {
+    void StartApp(uint16_t filePort, double heartbeatTimeout) {
         hostactivity::HostSettings s;
         s.robotAddress = "127.0.0.1";
         s.localAddress = "127.0.0.1";
@@ -140,6 +140,7 @@ protected:
         s.screenPort = robot->ports().data;
         s.filePort = filePort;
         s.heartbeatInterval = 0.25;
+        s.heartbeatTimeout = heartbeatTimeout;
         s.fileChunkSize = 4096;
         s.fileTimeoutMs = 3000;
         host::HostSetup::InstallDesktopHost(s);
@@ -161,13 +162,14 @@ protected:
         cm->OnOpenHeartBeat();
     }
 
-    // Frames of 0.05 s until pred holds, at most `seconds` of loop time (a little real time for
-    // the sockets between frames).
-    bool RunUntil(const std::function<bool()>& pred, double seconds = 20) {
-        for (double t = 0; t < seconds; t += 0.05) {
+    // Frames of 0.02 s (with a little real time for the sockets in between) until pred holds: at
+    // most `seconds` of loop time and 20 s of real time.
+    bool RunUntil(const std::function<bool()>& pred, double seconds = 60) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (double t = 0; t < seconds && std::chrono::steady_clock::now() < until; t += 0.02) {
             if (pred()) return true;
-            engine::FrameLoop::Main().Step(0.05);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            engine::FrameLoop::Main().Step(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         return pred();
     }
@@ -177,7 +179,7 @@ protected:
 }  // namespace
 
 TEST_F(FirmwareUpgradeE2ETest, FirmwareThenResourcesFromTheVirtualRobot) {
-    StartApp(robot->ports().file);
+    StartApp(robot->ports().file, 60);  // no time-out to fear on a loaded machine
     ASSERT_TRUE(RunUntil([&] { return !ui->popups.empty(); })) << "no firmware prompt";
     EXPECT_TRUE(rdm->IsConnected());
     EXPECT_EQ(fuc->STM32Version(), std::optional<std::string>("4.8.1.9"));
@@ -221,7 +223,7 @@ TEST_F(FirmwareUpgradeE2ETest, FirmwareThenResourcesFromTheVirtualRobot) {
         EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
     EXPECT_EQ(robot->CnVersion(), 3);
     // Nothing more happens on later reports.
-    RunUntil([] { return false; }, 2);
+    RunUntil([] { return false; }, 2);  // a few more reports
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::ResUpgradeComplete);
     EXPECT_EQ(ui->popups.size(), 2u);
 }
@@ -231,10 +233,10 @@ TEST_F(FirmwareUpgradeE2ETest, ConnectionCutDuringTheFirmwareTransfer) {
         robot->SetSilent(true);  // the robot goes quiet: no more heartbeat replies
         robot->DropConnections();
     });
-    StartApp(proxy->port());
+    StartApp(proxy->port(), 8);
     ASSERT_TRUE(RunUntil([&] { return !ui->popups.empty(); }));
     ui->popups[0].ok();
-    ASSERT_TRUE(RunUntil([&] { return fuc->firmwareUpgradeStatus == Status::None && !rdm->IsConnected(); }, 30));
+    ASSERT_TRUE(RunUntil([&] { return fuc->firmwareUpgradeStatus == Status::None && !rdm->IsConnected(); }));
     EXPECT_TRUE(proxy->cut());
     EXPECT_EQ(ui->toasts, std::vector<std::string>{Text("ui.firmware_upgrade.firmware_upgrading_failed")});
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::None);

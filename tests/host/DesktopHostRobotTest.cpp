@@ -10,6 +10,7 @@
 #include "host/HostSetup.h"
 #include "host/RecvDataManager.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Clock.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/host/Net.h"
 #include "resources/ResUtil.h"
@@ -67,11 +68,14 @@ protected:
         if (robot) robot->Stop();
         LoopTest::TearDown();
     }
-    bool RunUntil(const std::function<bool()>& pred, double seconds = 10, double dt = 0.05) {
-        for (double t = 0; t < seconds; t += dt) {
+    // Frames of dt (with a little real time for the sockets in between) until pred holds: at
+    // most `seconds` of loop time and 20 s of real time.
+    bool RunUntil(const std::function<bool()>& pred, double seconds = 60, double dt = 0.02) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (double t = 0; t < seconds && std::chrono::steady_clock::now() < until; t += dt) {
             if (pred()) return true;
             engine::FrameLoop::Main().Step(dt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         return pred();
     }
@@ -113,7 +117,9 @@ TEST_F(DesktopHostRobotTest, ScanConnectVersionTransferAndLoss) {
 
     // The robot falls silent: one "DisConnect", 8 s (loop time) after its last reply.
     robot->SetSilent(true);
+    double silentAt = engine::Time::realtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return connects.size() == 2; }, 12, 0.1));
+    EXPECT_GE(engine::Time::realtimeSinceStartup() - silentAt, 8.0);
     EXPECT_EQ(connects, (std::vector<bool>{true, false}));
     EXPECT_FALSE(rdm->IsConnected());
 }

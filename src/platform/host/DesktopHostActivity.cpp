@@ -360,7 +360,10 @@ void DesktopHostActivity::StartScanning(int appType) {
 
 void DesktopHostActivity::StopScan() {
     _scanCancel = true;
-    if (_scanSocket) _scanSocket->Shutdown();
+    {
+        std::lock_guard lock(_scanMutex);
+        if (_scanSocket) _scanSocket->Shutdown();
+    }
     if (_scanThread.joinable()) _scanThread.join();
     _scanSocket.reset();
 }
@@ -385,7 +388,8 @@ void DesktopHostActivity::ScanLoop() {
     }
 
     std::optional<robot::DiscoveryReply> reply;
-    for (int i = 0; i < std::min(_s.scanSends, 20) && !reply && !_scanCancel; ++i) {
+    bool broken = false;
+    for (int i = 0; i < std::min(_s.scanSends, 20) && !reply && !_scanCancel && !broken; ++i) {
         std::string err;
         if (!sock->SendTo(to, request, &err)) HostLog::Error("Holm2Platform_StartScanning: " + err);
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::clamp(_s.scanGapMs, 10, 5000));
@@ -393,17 +397,23 @@ void DesktopHostActivity::ScanLoop() {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             int r = sock->WaitReadable(int(left.count()));
-            if (r < 0) return;
             if (r == 0) continue;
-            auto got = sock->ReceiveFrom(nullptr);
-            if (!got) return;
+            auto got = r > 0 ? sock->ReceiveFrom(nullptr) : std::nullopt;
+            if (!got) {
+                broken = true;
+                break;
+            }
             if (auto f = ParseRobotFrame(*got)) reply = robot::ParseDiscoveryReply(*f);
         }
     }
-    sock->Close();
+    {
+        std::lock_guard lock(_scanMutex);  // the reply port is free again at once
+        sock->Close();
+    }
     if (_scanCancel) return;
     if (!reply) {
-        HostLog::Warning("Holm2Platform_StartScanning: no robot answered");
+        HostLog::Warning(broken ? "Holm2Platform_StartScanning: the reply socket failed"
+                                : "Holm2Platform_StartScanning: no robot answered");
         _connected = false;
         Report("Platform2Holm_OnConnectResultCB", "DisConnect");
         return;

@@ -123,6 +123,7 @@ private:
     std::thread _scanThread;
     std::atomic<bool> _scanCancel{false};
     std::shared_ptr<Socket> _scanSocket;
+    std::mutex _scanMutex;  // closing by the scan thread against shutting down by StopScan
 
     // File transfers.
     mutable std::mutex _fileMutex;

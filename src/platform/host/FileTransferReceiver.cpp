@@ -92,7 +92,9 @@ void FileTransferReceiver::AcceptLoop() {
         _conns.push_back(std::move(c));
         raw->thread = std::thread([this, raw] {
             Serve(raw);
-            raw->socket.Close();
+            // The peer sees the end now; the descriptor is closed by whoever joins this thread,
+            // so Stop never shuts down a number the system may have handed out again.
+            raw->socket.Shutdown();
             raw->done = true;
         });
     }

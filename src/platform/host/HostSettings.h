@@ -1,7 +1,9 @@
 #pragma once
 // Settings of the desktop host activity: every address and port it uses, so that tests and the
 // virtual robot can run side by side on 127.0.0.1. Load() reads them from the settings store
-// (keys below); a missing key keeps the default.
+// (keys below); a missing key keeps the default. The robot's ports and the broadcast and local
+// addresses share their keys ("net_…") with the app's own connection controller, so one setting
+// moves both paths.
 #include <cstdint>
 #include <string>
 
@@ -10,16 +12,16 @@ namespace hostactivity {
 struct HostSettings {
     // "host_robot_address": the robot's IPv4 address until a scan finds one ("" = unknown).
     std::string robotAddress;
-    // "host_local_address": this machine's address, bound by every socket of the host and sent
+    // "net_local_ip": this machine's address, bound by every socket of the host and sent
     // in the Cerida Wi-Fi request ("" = bind all, and send the address of the host name).
     std::string localAddress;
-    // "host_broadcast_address": where the scan sends its request.
+    // "net_broadcast_address": where the scan sends its request.
     std::string broadcastAddress = "255.255.255.255";
-    int discoveryPort = 7777;  // "host_discovery_port": the robot listens for the scan here
-    int replyPort = 9999;      // "host_reply_port": the scan's replies arrive here
-    int dataPort = 9999;       // "host_data_port": the robot's UDP data port ("…SendData")
-    int screenPort = 8686;     // "host_screen_port": the robot's screen channel ("…SendData8686")
-    int tcpPort = 10086;       // "host_tcp_port": the robot's connection and heartbeat port
+    int discoveryPort = 7777;  // "net_port_broadcast": the robot listens for the scan here
+    int replyPort = 9999;      // "net_port_reply": the scan's replies arrive here
+    int dataPort = 9999;       // "net_port_robot_data": the robot's UDP data port ("…SendData")
+    int screenPort = 8686;     // "net_port_robot_screen": the robot's screen channel ("…SendData8686")
+    int tcpPort = 10086;       // "net_port_tcp": the robot's connection and heartbeat port
     int filePort = 10087;      // "host_file_port": the robot's file-transfer port
     int brainType = 1;         // "host_brain_type": controller kind of the keep-alive, 1 Cerida, 2 Cerebo
 
