@@ -15,9 +15,10 @@ struct WebRequestManager {
     int64_t lastFrame = -1;
     double lastRealtime = -1;
 
+    // Never destroyed: requests held by objects that outlive static destruction still find it.
     static WebRequestManager& Get() {
-        static WebRequestManager m;
-        return m;
+        static auto* m = new WebRequestManager();
+        return *m;
     }
     WebRequestManager() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
