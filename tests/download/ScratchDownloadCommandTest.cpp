@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestEnv.h"
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -34,7 +36,10 @@ struct WorkedRecord {
     std::map<int, uint8_t> expected;
 };
 
-TEST(ScratchDownloadCommandTest, WorkedRecordsByteForByte) {
+// Logging off and a fresh data directory, as in every suite.
+class ScratchDownloadCommandTest : public bbtest::LoopTest {};
+
+TEST_F(ScratchDownloadCommandTest, WorkedRecordsByteForByte) {
     const WorkedRecord cases[] = {
         {"header", [] { return Cmd::CreateHeader(); }, {{0, 0x55}, {1, 0xAA}, {2, 0x97}, {6, 0x41}, {7, 0x50}, {34, 0x06}}},
         {"program name",
@@ -55,7 +60,7 @@ TEST(ScratchDownloadCommandTest, WorkedRecordsByteForByte) {
     for (const auto& c : cases) EXPECT_EQ(HexOf(c.make()), Sparse(c.expected)) << c.what;
 }
 
-TEST(ScratchDownloadCommandTest, LabelsAndToString) {
+TEST_F(ScratchDownloadCommandTest, LabelsAndToString) {
     EXPECT_EQ(Cmd::CreateHeader().commandName(), "Header");
     EXPECT_EQ(Cmd::CreateProgramNameCommand(0, "P").commandName(), "Program Name");
     EXPECT_EQ(Cmd::CreateEnd(1).commandName(), "End");
@@ -64,7 +69,7 @@ TEST(ScratchDownloadCommandTest, LabelsAndToString) {
     EXPECT_EQ(Cmd::CreateHeader().ToString().substr(0, 12), "[0][Header][");
 }
 
-TEST(ScratchDownloadCommandTest, IndexWrapsInTheIndexPlusOneByteAndSpansTwoBytes) {
+TEST_F(ScratchDownloadCommandTest, IndexWrapsInTheIndexPlusOneByteAndSpansTwoBytes) {
     Cmd c;
     c.SetIndex(255);
     EXPECT_EQ(c.Bytes()[34], 0x00);
@@ -76,14 +81,14 @@ TEST(ScratchDownloadCommandTest, IndexWrapsInTheIndexPlusOneByteAndSpansTwoBytes
     EXPECT_EQ(c.index(), 256);
 }
 
-TEST(ScratchDownloadCommandTest, FunctionCodeKeepsLow16Bits) {
+TEST_F(ScratchDownloadCommandTest, FunctionCodeKeepsLow16Bits) {
     Cmd c;
     c.SetFunction(0x12345);
     EXPECT_EQ(c.Bytes()[8], 0x45);
     EXPECT_EQ(c.Bytes()[9], 0x23);
 }
 
-TEST(ScratchDownloadCommandTest, NegativeIntegerParameterIsStoredAsFloat) {
+TEST_F(ScratchDownloadCommandTest, NegativeIntegerParameterIsStoredAsFloat) {
     const Cmd c = Cmd::GetNeckHorizontalCommand(4, -40);
     EXPECT_EQ(c.ParameterType(1), 0);
     EXPECT_FLOAT_EQ(c.ParameterValue(1), -40.0f);
@@ -91,7 +96,7 @@ TEST(ScratchDownloadCommandTest, NegativeIntegerParameterIsStoredAsFloat) {
     EXPECT_EQ(c.Bytes()[13], 0x20);
 }
 
-TEST(ScratchDownloadCommandTest, DisplayTextOverParameterKeepsTypeByte) {
+TEST_F(ScratchDownloadCommandTest, DisplayTextOverParameterKeepsTypeByte) {
     Cmd c;
     c.SetParameter1(1, 7.0f);
     c.SetDisplayText("Hi");
@@ -102,7 +107,7 @@ TEST(ScratchDownloadCommandTest, DisplayTextOverParameterKeepsTypeByte) {
     EXPECT_TRUE(ChecksumHolds(c));
 }
 
-TEST(ScratchDownloadCommandTest, EverySetterKeepsTheChecksum) {
+TEST_F(ScratchDownloadCommandTest, EverySetterKeepsTheChecksum) {
     Cmd c;
     const std::vector<std::function<void()>> steps = {
         [&] { c.SetAsHeader(); },
@@ -126,7 +131,7 @@ TEST(ScratchDownloadCommandTest, EverySetterKeepsTheChecksum) {
     }
 }
 
-TEST(ScratchDownloadCommandTest, TextOverlays) {
+TEST_F(ScratchDownloadCommandTest, TextOverlays) {
     // Program name: one byte per UTF-16 code unit, its low 8 bits (中 = U+4E2D, 😀 = D83D DE00).
     const Cmd name = Cmd::CreateProgramNameCommand(0, "A\xE4\xB8\xAD\xF0\x9F\x98\x80" "B");
     EXPECT_EQ(name.Bytes()[10], 'A');
@@ -153,7 +158,7 @@ TEST(ScratchDownloadCommandTest, TextOverlays) {
     EXPECT_EQ(show.commandName(), "");
 }
 
-TEST(ScratchDownloadCommandTest, OverlongTextStopsAtTheLastByte) {
+TEST_F(ScratchDownloadCommandTest, OverlongTextStopsAtTheLastByte) {
     const std::string longName(64, 'x');
     const Cmd c = Cmd::CreateProgramNameCommand(0, longName);
     for (int i = 10; i < 40; ++i) EXPECT_EQ(c.Bytes()[i], 'x') << i;
@@ -171,7 +176,7 @@ struct BuilderCase {
     int slot;
 };
 
-TEST(ScratchDownloadCommandTest, BuilderTable) {
+TEST_F(ScratchDownloadCommandTest, BuilderTable) {
     const BuilderCase cases[] = {
         {"Scratch_Move", Cmd::GetMovementCommand(1, 1, 30), 560, {1, 30, 0}, 0},
         {"Scratch_Rotate", Cmd::GetRotateCommand(1, 1, 25), 561, {1, 25, 0}, 0},
@@ -228,7 +233,7 @@ TEST(ScratchDownloadCommandTest, BuilderTable) {
     }
 }
 
-TEST(ScratchDownloadCommandTest, JumpAndShowRefUseSlotParameters) {
+TEST_F(ScratchDownloadCommandTest, JumpAndShowRefUseSlotParameters) {
     const Cmd jump = Cmd::GetJumpToCommand(4, 1, 5, 6);
     EXPECT_EQ(jump.commandName(), "Jump");
     EXPECT_EQ(jump.Bytes()[8], 22);
@@ -244,7 +249,7 @@ TEST(ScratchDownloadCommandTest, JumpAndShowRefUseSlotParameters) {
     EXPECT_EQ(ref.Bytes()[8], 0);
 }
 
-TEST(ScratchDownloadCommandTest, CalculationShorthandsPassTheirCode) {
+TEST_F(ScratchDownloadCommandTest, CalculationShorthandsPassTheirCode) {
     struct Case {
         Cmd record;
         int code;

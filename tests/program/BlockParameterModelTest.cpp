@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestEnv.h"
+
 #include "program/ActionInstructions.h"
 #include "program/ControlInstructions.h"
 #include "program/OperatorInstructions.h"
@@ -29,7 +31,10 @@ Data Saved(std::initializer_list<std::pair<std::string, std::string>> pairs) {
     return d;
 }
 
-TEST(BlockParameterModelTest, MoveSpeedEntries) {
+// Logging off and a fresh data directory, as in every suite.
+class BlockParameterModelTest : public bbtest::LoopTest {};
+
+TEST_F(BlockParameterModelTest, MoveSpeedEntries) {
     bbtest::LogCapture cap;
     auto m = Placed(1001, [](const std::string& k) { return "<" + k + ">"; });
     auto& move = Instr<MovementInstuction>(*m);
@@ -53,7 +58,7 @@ TEST(BlockParameterModelTest, MoveSpeedEntries) {
     }
 }
 
-TEST(BlockParameterModelTest, DefaultsPerKind) {
+TEST_F(BlockParameterModelTest, DefaultsPerKind) {
     struct Case {
         int code;
         const char* field;
@@ -77,7 +82,7 @@ TEST(BlockParameterModelTest, DefaultsPerKind) {
     EXPECT_EQ(Instr<MovementInstuction>(*loaded).direction, 1);
 }
 
-TEST(BlockParameterModelTest, NeckAnglesByIndex) {
+TEST_F(BlockParameterModelTest, NeckAnglesByIndex) {
     bbtest::LogCapture cap;
     auto h = Placed(1006);
     auto& neck = Instr<NeckHorizontalInstruction>(*h);
@@ -104,7 +109,7 @@ TEST(BlockParameterModelTest, NeckAnglesByIndex) {
     }
 }
 
-TEST(BlockParameterModelTest, Q012SpeakerFileNames) {
+TEST_F(BlockParameterModelTest, Q012SpeakerFileNames) {
     bbtest::LogCapture cap;
     auto l = [](const std::string& k) {
         return k == "ui.scratch_programming_view.intruction_item.speaker.language_symbol" ? std::string("en") : k;
@@ -139,7 +144,7 @@ TEST(BlockParameterModelTest, Q012SpeakerFileNames) {
     EXPECT_EQ(d.values(), (std::vector<std::string>{"3", "2"}));
 }
 
-TEST(BlockParameterModelTest, LoadingSavedNumbers) {
+TEST_F(BlockParameterModelTest, LoadingSavedNumbers) {
     struct Case {
         int code;
         Data data;
@@ -182,7 +187,7 @@ TEST(BlockParameterModelTest, LoadingSavedNumbers) {
     }
 }
 
-TEST(BlockParameterModelTest, SavedKeysAndOrder) {
+TEST_F(BlockParameterModelTest, SavedKeysAndOrder) {
     struct Case {
         int code;
         std::vector<std::string> keys;
@@ -215,7 +220,7 @@ TEST(BlockParameterModelTest, SavedKeysAndOrder) {
     }
 }
 
-TEST(BlockParameterModelTest, LedAndSensorLists) {
+TEST_F(BlockParameterModelTest, LedAndSensorLists) {
     auto eye = Placed(2006);
     EXPECT_EQ(eye->optionLists()[0].labels.size(), 5u);
     EXPECT_EQ(eye->optionLists()[0].labels[0], "ui.scratch_programming_view.intruction_item.led_color.0");
@@ -246,7 +251,7 @@ TEST(BlockParameterModelTest, LedAndSensorLists) {
         EXPECT_EQ(Placed(c.code)->optionLists()[0].labels.size(), c.options) << c.code;
 }
 
-TEST(BlockParameterModelTest, OperatorFields) {
+TEST_F(BlockParameterModelTest, OperatorFields) {
     auto mul = Placed(5003);
     mul->CompleteInput(0, "2.5");
     EXPECT_EQ(Instr<MultiplicationInstruction>(*mul).multiplicand, 2.5f);
@@ -269,7 +274,7 @@ TEST(BlockParameterModelTest, OperatorFields) {
     EXPECT_EQ(Instr<AdditionInstruction>(*add).addend, 7.0f);
 }
 
-TEST(BlockParameterModelTest, ZeroDivisorIsRefusedWithATip) {
+TEST_F(BlockParameterModelTest, ZeroDivisorIsRefusedWithATip) {
     std::vector<std::string> tips;
     auto div = Placed(5004, [](const std::string& k) { return k == "除数不能为0！" ? std::string("no zero") : k; },
                       [&tips](const std::string& t) { tips.push_back(t); });
@@ -285,7 +290,7 @@ TEST(BlockParameterModelTest, ZeroDivisorIsRefusedWithATip) {
     EXPECT_EQ(tips.size(), 1u);  // dropping a block into the slot is no zero entry
 }
 
-TEST(BlockParameterModelTest, DisplayTextLimit) {
+TEST_F(BlockParameterModelTest, DisplayTextLimit) {
     auto show = Placed(3018);
     std::string text;
     int accepted = 0;
@@ -309,7 +314,7 @@ TEST(BlockParameterModelTest, DisplayTextLimit) {
     EXPECT_EQ(Instr<ShowInstruction>(*show).context, "");
 }
 
-TEST(BlockParameterModelTest, ModelsForEveryKind) {
+TEST_F(BlockParameterModelTest, ModelsForEveryKind) {
     const int codes[] = {1,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008,
                          2009, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 3011, 3012, 3013, 3014, 3015, 3016,
                          3017, 3018, 4001, 4002, 4003, 4004, 4005, 4006, 4007, 5001, 5002, 5003, 5004, 5005, 5006, 5007};

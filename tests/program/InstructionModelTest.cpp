@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestEnv.h"
+
 #include "program/ActionInstructions.h"
 #include "program/ControlInstructions.h"
 #include "program/InstructionFactory.h"
@@ -15,7 +17,10 @@ const int kAllCodes[] = {1,    1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 2
                          3009, 3010, 3011, 3012, 3013, 3014, 3015, 3016, 3017, 3018, 4001, 4002, 4003,
                          4004, 4005, 4006, 4007, 5001, 5002, 5003, 5004, 5005, 5006, 5007};
 
-TEST(InstructionModelTest, EveryKindCreatesItsClassFreshAndIdle) {
+// Logging off and a fresh data directory, as in every suite.
+class InstructionModelTest : public bbtest::LoopTest {};
+
+TEST_F(InstructionModelTest, EveryKindCreatesItsClassFreshAndIdle) {
     for (int code : kAllCodes) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(IsInstructionItemType(code));
@@ -36,7 +41,7 @@ TEST(InstructionModelTest, EveryKindCreatesItsClassFreshAndIdle) {
     EXPECT_EQ(InstructionFactory::Create(9999), nullptr);
 }
 
-TEST(InstructionModelTest, ClassesOfKindsAndTheirDefaults) {
+TEST_F(InstructionModelTest, ClassesOfKindsAndTheirDefaults) {
     struct Case {
         int code;
         const char* cls;
@@ -56,7 +61,7 @@ TEST(InstructionModelTest, ClassesOfKindsAndTheirDefaults) {
     EXPECT_STREQ(InstructionItemTypeName(InstructionItemType::WaitTimeInstruction), "WaitTimeInstruction");
 }
 
-TEST(InstructionModelTest, InstructionNames) {
+TEST_F(InstructionModelTest, InstructionNames) {
     EXPECT_STREQ(MainProgramInstruction::INSTRUCTION_NAME, "MainProgramInstruction");
     EXPECT_STREQ(MovementInstuction::INSTRUCTION_NAME, "MovementInstruction");
     EXPECT_STREQ(RotateAndDelayInstruction::INSTRUCTION_NAME, "RotateAndDelayInstruction");
@@ -77,7 +82,7 @@ struct TestBlock : IInstructionBlock {
     void Set(Instruction::Link slot, const TestBlock* b) { slots[static_cast<int>(slot)] = b; }
 };
 
-TEST(InstructionModelTest, AssemblyMirrorsTheBlocksAndClearsStaleLinks) {
+TEST_F(InstructionModelTest, AssemblyMirrorsTheBlocksAndClearsStaleLinks) {
     TestBlock main(1), ifBlock(4001), cond(5005), sensor(3004), move(1001), stop(1004);
     main.Set(Instruction::Link::Subsequent, &ifBlock);
     ifBlock.Set(Instruction::Link::Condition, &cond);
@@ -102,7 +107,7 @@ TEST(InstructionModelTest, AssemblyMirrorsTheBlocksAndClearsStaleLinks) {
     EXPECT_EQ(ifBlock.instruction->ifTrueInstruction, move.instruction);
 }
 
-TEST(InstructionModelTest, PluggedReporterKeepsTheTypedValue) {
+TEST_F(InstructionModelTest, PluggedReporterKeepsTheTypedValue) {
     auto add = Instruction::Create<AdditionInstruction>();
     add->augend = 4;
     add->operand1Instruction = Instruction::Create<GyroInstruction>();
@@ -110,7 +115,7 @@ TEST(InstructionModelTest, PluggedReporterKeepsTheTypedValue) {
     EXPECT_NE(add->operand1Instruction, nullptr);
 }
 
-TEST(InstructionModelTest, LongChainIsReleasedWithoutDeepCalls) {
+TEST_F(InstructionModelTest, LongChainIsReleasedWithoutDeepCalls) {
     auto head = Instruction::Create<MainProgramInstruction>();
     InstructionPtr prev = head;
     for (int i = 0; i < 100000; ++i) {

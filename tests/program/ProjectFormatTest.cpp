@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestEnv.h"
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -80,7 +82,10 @@ nlohmann::ordered_json ReferenceItem(const SerializableInstructionItem& it) {
     return o;
 }
 
-TEST(ProjectFormatTest, TheExampleReadsAndWritesBackByteForByte) {
+// Logging off and a fresh data directory, as in every suite.
+class ProjectFormatTest : public bbtest::LoopTest {};
+
+TEST_F(ProjectFormatTest, TheExampleReadsAndWritesBackByteForByte) {
     auto r = ProjectJson::Read(kExample);
     ASSERT_TRUE(r.project) << r.error;
     EXPECT_EQ(r.form, ProjectTextForm::Nested);
@@ -97,7 +102,7 @@ TEST(ProjectFormatTest, TheExampleReadsAndWritesBackByteForByte) {
     EXPECT_EQ(form, ProjectTextForm::Nested);
 }
 
-TEST(ProjectFormatTest, AnyNumberFormForPositions) {
+TEST_F(ProjectFormatTest, AnyNumberFormForPositions) {
     const std::string text =
         R"({"serializableInstructionItemList":[{"instructionItemType":1001,"x":1e2,"y":-0.5E1},{"instructionItemType":1.0,"x":3,"y":2.25}]})";
     auto r = ProjectJson::Read(text);
@@ -108,7 +113,7 @@ TEST(ProjectFormatTest, AnyNumberFormForPositions) {
     EXPECT_EQ(r.project->Get(1)->x, 3.0f);
 }
 
-TEST(ProjectFormatTest, KeysAndValuesOfUnequalLengthKeepTheMatchedPairs) {
+TEST_F(ProjectFormatTest, KeysAndValuesOfUnequalLengthKeepTheMatchedPairs) {
     const std::string text =
         R"({"serializableInstructionItemList":[{"instructionItemType":5001,"serializableInstructionItemData":{"keys":["Operand1","Operand2","Extra"],"values":["1","2"]}},)"
         R"({"instructionItemType":5002,"serializableInstructionItemData":{"keys":["Operand1"],"values":["7","8","9"]}}]})";
@@ -123,7 +128,7 @@ TEST(ProjectFormatTest, KeysAndValuesOfUnequalLengthKeepTheMatchedPairs) {
     EXPECT_EQ(b.GetData("Operand1"), "7");
 }
 
-TEST(ProjectFormatTest, TextThatIsNoProjectIsRefusedClearly) {
+TEST_F(ProjectFormatTest, TextThatIsNoProjectIsRefusedClearly) {
     const char* bad[] = {"", "not json", "[1,2]", R"({"other":1})", R"({"serializableInstructionItemList":[{"x":"left"}]})",
                          R"({"serializableInstructionItemList":[{"subsequentInstructionString":"{broken"}]})",
                          R"({"serializableInstructionItemList":[{"serializableInstructionItemData":{"keys":[1],"values":["a"]}}]})"};
@@ -134,7 +139,7 @@ TEST(ProjectFormatTest, TextThatIsNoProjectIsRefusedClearly) {
     }
 }
 
-TEST(ProjectFormatTest, AChainOfTwelveStaysNestedByteForByte) {
+TEST_F(ProjectFormatTest, AChainOfTwelveStaysNestedByteForByte) {
     auto project = MoveChain(12);
     ProjectTextForm form;
     const std::string text = ProjectJson::Write(project, &form);
@@ -147,7 +152,7 @@ TEST(ProjectFormatTest, AChainOfTwelveStaysNestedByteForByte) {
     EXPECT_TRUE(SameProject(project, *back.project));
 }
 
-TEST(ProjectFormatTest, AChainOfThirtySavesSmallAndFastAndOpensIdentical) {
+TEST_F(ProjectFormatTest, AChainOfThirtySavesSmallAndFastAndOpensIdentical) {
     auto project = MoveChain(30);
     const auto t0 = std::chrono::steady_clock::now();
     ProjectTextForm form;
@@ -162,7 +167,7 @@ TEST(ProjectFormatTest, AChainOfThirtySavesSmallAndFastAndOpensIdentical) {
     EXPECT_TRUE(SameProject(project, *back.project));
 }
 
-TEST(ProjectFormatTest, TheBoundDecidesTheForm) {
+TEST_F(ProjectFormatTest, TheBoundDecidesTheForm) {
     // The largest nested chain under the bound stays nested; one more block is written flat.
     int n = 1;
     while (ProjectJson::WriteNested(MoveChain(n + 1))) ++n;
@@ -180,7 +185,7 @@ TEST(ProjectFormatTest, TheBoundDecidesTheForm) {
     EXPECT_EQ(ProjectJson::Write(*flat.project), nested);
 }
 
-TEST(ProjectFormatTest, FlatFormKeepsLooseStacksAndEverySlot) {
+TEST_F(ProjectFormatTest, FlatFormKeepsLooseStacksAndEverySlot) {
     SerializableInstructionItemList list;
     auto main = Item(1, 0, 0);
     auto ifElse = Item(4002, 0.5f, 1.5f);
@@ -206,7 +211,7 @@ TEST(ProjectFormatTest, FlatFormKeepsLooseStacksAndEverySlot) {
     EXPECT_TRUE(SameProject(list, *n.project));
 }
 
-TEST(ProjectFormatTest, MalformedFlatTextsAreRefused) {
+TEST_F(ProjectFormatTest, MalformedFlatTextsAreRefused) {
     const auto block = [](int id, int type, int next = 0) {
         return R"({"id":)" + std::to_string(id) + R"(,"instructionItemType":)" + std::to_string(type) +
                R"(,"subsequentInstruction":)" + std::to_string(next) + "}";
@@ -226,7 +231,7 @@ TEST(ProjectFormatTest, MalformedFlatTextsAreRefused) {
     }
 }
 
-TEST(ProjectFormatTest, FlatNestingBeyondTheLimitIsRefused) {
+TEST_F(ProjectFormatTest, FlatNestingBeyondTheLimitIsRefused) {
     std::string blocks;
     const size_t n = ProjectJson::MAX_SLOT_DEPTH + 2;
     for (size_t i = 1; i <= n; ++i) {
@@ -239,7 +244,7 @@ TEST(ProjectFormatTest, FlatNestingBeyondTheLimitIsRefused) {
     EXPECT_NE(r.error.find("nested too deeply"), std::string::npos);
 }
 
-TEST(ProjectFormatTest, ALongFlatChainReadsAndIsReleased) {
+TEST_F(ProjectFormatTest, ALongFlatChainReadsAndIsReleased) {
     auto project = MoveChain(20000);
     const std::string text = ProjectJson::Write(project);
     auto r = ProjectJson::Read(text);
@@ -247,7 +252,7 @@ TEST(ProjectFormatTest, ALongFlatChainReadsAndIsReleased) {
     EXPECT_TRUE(SameProject(project, *r.project));
 }
 
-TEST(ProjectFormatTest, WorkspaceRoundTripThroughTheBlocks) {
+TEST_F(ProjectFormatTest, WorkspaceRoundTripThroughTheBlocks) {
     auto r = ProjectJson::Read(kExample);
     ASSERT_TRUE(r.project);
     std::string error;

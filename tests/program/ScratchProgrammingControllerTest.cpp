@@ -59,7 +59,10 @@ TEST_F(ScratchProgrammingControllerTest, TwoStopRequestsCarryConsecutiveIdsThree
     EXPECT_TRUE(cap.Contains("Current Message ID: " + std::to_string(first)));
 }
 
-TEST(MessageIDUtilTest, IdsRunOnAndSkipTheLargestValue) {
+// Logging off and a fresh data directory, as in every suite.
+class MessageIDUtilTest : public bbtest::LoopTest {};
+
+TEST_F(MessageIDUtilTest, IdsRunOnAndSkipTheLargestValue) {
     MessageIDUtil::SetCurrentMessageID(5);
     EXPECT_EQ(MessageIDUtil::GetNewID(), 5);
     EXPECT_EQ(MessageIDUtil::GetNewID(), 6);
