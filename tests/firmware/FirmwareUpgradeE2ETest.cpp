@@ -186,19 +186,18 @@ TEST_F(FirmwareUpgradeE2ETest, FirmwareThenResourcesFromTheVirtualRobot) {
     EXPECT_EQ(ui->popups[0].msg, Text("ui.firmware_upgrade.need_upgrade"));
     EXPECT_TRUE(fuc->IsUseAppFirmwareUpgrade());
 
+    std::vector<float> progress;
+    rdm->fileSendProgressHandler.Add([&](float p, const std::string& path) {
+        if (path == fuc->strSendFilePath) progress.push_back(p);
+    });
     ui->popups[0].ok();
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::FirmwareUpgrading);
-    float lastProgress = -1;
-    bool rising = true;
-    ASSERT_TRUE(RunUntil([&] {
-        if (auto* v = firmware::FirmwareUpgradeView::firmwareUpgradeView()) {
-            rising = rising && v->progress() >= lastProgress;
-            lastProgress = v->progress();
-        }
-        return fuc->firmwareUpgradeStatus != Status::FirmwareUpgrading;
-    })) << "the firmware transfer did not end";
-    EXPECT_TRUE(rising);
-    EXPECT_GT(lastProgress, 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return fuc->firmwareUpgradeStatus != Status::FirmwareUpgrading; }))
+        << "the firmware transfer did not end";
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_GE(ui->viewOpens, 1) << "the progress view was shown";
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::FirmwareUpgradeComplete);
     ASSERT_EQ(ui->toasts, std::vector<std::string>{Text("ui.firmware_upgrade.upgraded")});
     EXPECT_EQ(robot->FirmwareVersion(), (std::array<uint8_t, 4>{4, 8, 2, 0}));

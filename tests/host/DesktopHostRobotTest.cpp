@@ -119,7 +119,8 @@ TEST_F(DesktopHostRobotTest, ScanConnectVersionTransferAndLoss) {
     robot->SetSilent(true);
     double silentAt = engine::Time::realtimeSinceStartup();
     ASSERT_TRUE(RunUntil([&] { return connects.size() == 2; }, 12, 0.1));
-    EXPECT_GE(engine::Time::realtimeSinceStartup() - silentAt, 8.0);
+    // 8 s after the last reply, which came at most one heartbeat (1 s) before the silence.
+    EXPECT_GT(engine::Time::realtimeSinceStartup() - silentAt, 8.0 - 1.0 - 0.05);
     EXPECT_EQ(connects, (std::vector<bool>{true, false}));
     EXPECT_FALSE(rdm->IsConnected());
 }
