@@ -53,9 +53,17 @@ protected:
     std::string Save(const std::string& name, const SerializableInstructionItemList& project) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << program::ProjectJson::Write(project);
-        return "'" + p.string() + "'";
+        return Quote(p);
     }
-    std::string Path(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string Path(const std::string& name) const { return Quote(dir / name); }
+    static std::string Quote(const fs::path& p) {
+        std::string q;
+        q.reserve(p.native().size() + 2);
+        q.push_back('\'');
+        q.append(p.native());
+        q.push_back('\'');
+        return q;
+    }
 
     bbtest::TempDir dir{"bbdl"};
     std::string tool;

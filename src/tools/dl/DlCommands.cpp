@@ -134,10 +134,10 @@ int DlCommands::Dump(const std::string& path, std::ostream& out, std::ostream& e
         } else if (kind == "ED") {
             line << " end";
         } else if (n == 1 && kind == "CD" && fn == 0) {
+            // One byte per character (the low byte of each UTF-16 unit): shown as Latin-1.
             std::string name;
-            for (size_t i = 10; i < RECORD && b[i]; ++i) name += static_cast<char>(b[i]);
-            line << " fn 0 ProgramName \"" << protocol::utf8::Decode(reinterpret_cast<const uint8_t*>(name.data()), name.size())
-                 << "\"";
+            for (size_t i = 10; i < RECORD && b[i]; ++i) name += protocol::utf8::Encode(b[i]);
+            line << " fn 0 ProgramName \"" << name << "\"";
         } else {
             line << " fn " << fn << " " << FunctionLabel(static_cast<int>(fn));
             if (fn == ScratchDownloadCommand::FUNCTION_CALCULATION) {
