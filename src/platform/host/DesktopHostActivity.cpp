@@ -502,16 +502,29 @@ void DesktopHostActivity::OpenHeartBeat() {
         std::lock_guard lock(_tcpMutex);
         open = static_cast<bool>(_tcp);
     }
-    if (!open) {
-        std::string ip = RobotAddress();
-        if (ip.empty()) {
-            HostLog::Warning("Holm2Platform_OpenHeartBeat: no robot address");
-            return;
-        }
-        if (!ConnectTcp(ip)) return;
+    if (open) {
+        _keepAlive = true;
+        HostLog::Info("host: keep-alive on");
+        return;
     }
-    _keepAlive = true;
-    HostLog::Info("host: keep-alive on");
+    std::string ip = RobotAddress();
+    if (ip.empty()) {
+        HostLog::Warning("Holm2Platform_OpenHeartBeat: no robot address");
+        return;
+    }
+    // Connecting may take a while: off the frame loop, in the scan's thread slot.
+    StopScan();
+    _scanCancel = false;
+    _scanThread = std::thread([this, ip] {
+        if (ConnectTcp(ip)) {
+            _awaitingFirst = true;
+            _keepAlive = true;
+            HostLog::Info("host: keep-alive on");
+        } else if (!_scanCancel) {
+            _connected = false;
+            Report("Platform2Holm_OnConnectResultCB", "DisConnect");
+        }
+    });
 }
 
 void DesktopHostActivity::Disconnect(bool report) {

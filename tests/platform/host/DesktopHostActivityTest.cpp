@@ -405,3 +405,18 @@ TEST(RobotFramesTest, BuildSplitAndDotted) {
     EXPECT_EQ(DottedBytes("1.2.x.255"), (std::array<uint8_t, 4>{1, 2, 0, 255}));
     EXPECT_EQ(DottedBytes("300.1"), (std::array<uint8_t, 4>{0, 1, 0, 0}));
 }
+
+TEST_F(DesktopHostTest, OpenHeartBeatWithNobodyListeningReportsDisConnect) {
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    {
+        auto l = Socket::ListenTcp(*ParseIPv4("127.0.0.1"), 0, nullptr);
+        ASSERT_TRUE(l);
+        s.tcpPort = l->LocalPort();
+    }  // closed again: the connection is refused
+    Make(s);
+    host->Call("Holm2Platform_OpenHeartBeat", {});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnConnectResultCB") == 1; }));
+    EXPECT_EQ(Args("Platform2Holm_OnConnectResultCB")[0], "DisConnect");
+    EXPECT_FALSE(host->IsKeepAliveOn());
+}
