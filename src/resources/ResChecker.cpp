@@ -295,11 +295,17 @@ void ResChecker::OnFetchCompared(ResPreload* target, int64_t, int totalNum) {
 void ResChecker::StartDownload() {
     auto* v = View();
     auto* p = gameObject()->GetComponent<ResPreload>();
-    if (p && !p->IsDestroyed() && p->_checkedVersion) {
+    if (p && !p->IsDestroyed() && !p->ended() && p->_checkedVersion && !p->_isPreloading) {
         p->completeHandler.Add(PreloadDelegate::Member(this, &ResChecker::OnFetchDone));
         p->progressHandler.Add(StepOf(v));
         p->errorHandler.Add(PreloadDelegate::Member(this, &ResChecker::OnFetchError));
         p->Preload();
+    } else if (ResPreload::instance()) {
+        // A finished pass is destroyed at the end of this frame; the new one starts after it.
+        StartCoroutine([](ResChecker* c) -> engine::Routine {
+            co_await engine::NextFrame();
+            c->StartDownload();
+        }(this));
     } else {
         p = AddPreload(static_cast<int>(ResPathType::Remote), ResUtil::GetRemoteManifestPath());
         SubscribeFetchCompared(p);

@@ -48,6 +48,8 @@ public:
 
     void CheckVersion();
     void Preload();
+    // The pass is over (destroyed at the end of this frame).
+    bool ended() const { return _ended; }
 
 private:
     float _currentProgress = 0;

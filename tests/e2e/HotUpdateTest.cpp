@@ -168,14 +168,19 @@ TEST_F(HotUpdate, FileFailingThreeTimesShowsUpdateFailThenRetrySucceeds) {
     server->QueueFaults("/g_googleplay/android/1.2.3/7/data/f2.bin", {Fault::Refuse, Fault::Drop, Fault::Refuse});
     StartCheck();
     ASSERT_TRUE(RunUntil([&] { return View()->downloadState() == DownloadState::NeedUpdate; }));
-    View()->OnUpdateBtnClickHandler();
-    ASSERT_TRUE(RunUntil([&] { return View()->downloadState() == DownloadState::UpdateFail; }));
-    EXPECT_EQ(server->RequestCount("/g_googleplay/android/1.2.3/7/data/f2.bin"), 3);
-    EXPECT_FALSE(HotExists("data/f1.bin"));  // nothing moved from a failed pass
-    EXPECT_EQ(completions, 0);
-    Frame();
+    // Update is pressed again in the very frame the failed pass ends.
+    bool failedShown = false, copiedBeforeRetry = true;
+    View()->onChanged = [&] {
+        if (failedShown || View()->downloadState() != DownloadState::UpdateFail) return;
+        failedShown = true;
+        copiedBeforeRetry = HotExists("data/f1.bin");
+        View()->OnUpdateBtnClickHandler();
+    };
     View()->OnUpdateBtnClickHandler();
     ASSERT_TRUE(RunCheck());
+    EXPECT_TRUE(failedShown);
+    EXPECT_FALSE(copiedBeforeRetry);  // nothing moved from the failed pass
+    EXPECT_EQ(server->RequestCount("/g_googleplay/android/1.2.3/7/data/f2.bin"), 4);
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(HotExists("data/f" + std::to_string(i) + ".bin"));
     EXPECT_TRUE(HotMatchesManifest());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("res_verson", 1), 7);
