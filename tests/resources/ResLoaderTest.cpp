@@ -89,9 +89,16 @@ TEST_F(ResLoaderTest, RetriesAreOneSecondApartOnTheLoop) {
     mgr->TryLoadRes();
     ASSERT_TRUE(RunUntil([&] { return log->Contains("第1次尝试加载"); }));
     double failedAt = LoopTime();
-    ASSERT_TRUE(RunUntil([&] { return server->RequestCount("/ui/a.ab") == 2; }));
+    // Each attempt logs its address when it sends the request.
+    const std::string url = server->host() + "/ui/a.ab";
+    auto sent = [&] {
+        int n = 0;
+        for (const auto& l : log->PlainLines()) n += l == url;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return sent() == 2; }));
     EXPECT_GE(LoopTime() - failedAt, 1.0 - 1e-6);
-    EXPECT_LT(LoopTime() - failedAt, 1.2);
+    EXPECT_LT(LoopTime() - failedAt, 1.0 + 0.03);
 }
 
 TEST_F(ResLoaderTest, Md5MismatchWithVerificationOnAndOff) {
