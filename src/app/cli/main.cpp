@@ -1,0 +1,149 @@
+// botblocks: the app's entry point. Creates the entry scene's services, opens the window (or
+// SDL's offscreen driver when there is no display), shows the start screen and runs the frame
+// loop. With --frames/--screenshot it renders a few frames, writes a screenshot and exits.
+// --robot ADDR points every robot address at ADDR for this run and --setting KEY=VALUE sets any
+// other setting for this run (the ports of a virtual robot); --connect starts a hotspot
+// connection attempt at start.
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/ApplicationEntry.h"
+#include "app/EntryScene.h"
+#include "app/RunSettings.h"
+#include "app/StartScreen.h"
+#include "connection/ScanningController.h"
+#include "host/RecvDataManager.h"
+#include "platform/engine/core/Paths.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/Screen.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/time/FrameLoop.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// The address settings a robot address replaces: where discovery goes, this machine's own
+// address (bound by every socket), the desktop host's robot address.
+const char* const ROBOT_ADDRESS_KEYS[] = {"net_broadcast_address", "net_local_ip", "host_robot_address"};
+
+bool IsConnected() {
+    auto* sc = connection::ScanningController::instance();
+    auto* r = host::RecvDataManager::instance();
+    return (sc && sc->connected()) || (r && r->IsConnected());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"botblocks: program an educational robot with blocks"};
+    int frames = 0;
+    std::string screenshot;
+    int width = 1280, height = 800;
+    std::string robot;
+    std::vector<std::string> settings;
+    bool connect = false;
+    double connectWait = 5.0;
+    cli.add_option("--frames", frames, "Run this many frames, then exit (0 = until the window closes)");
+    cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this path");
+    cli.add_option("--width", width, "Window width");
+    cli.add_option("--height", height, "Window height");
+    cli.add_option("--robot", robot, "For this run: the robot's address (discovery, local and host addresses)")
+        ->check(CLI::ValidIPV4);
+    cli.add_option("--setting", settings, "For this run: a setting KEY=VALUE (e.g. net_port_tcp=10086)");
+    cli.add_flag("--connect", connect, "Start a hotspot connection attempt at start");
+    cli.add_option("--connect-wait", connectWait,
+                   "With --frames: run on until the robot is connected, at most this many seconds")
+        ->check(CLI::Range(0.0, 60.0));
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!robot.empty() || !settings.empty()) {
+        auto run = app::RunSettings::Install();
+        for (const char* key : ROBOT_ADDRESS_KEYS)
+            if (!robot.empty()) run->Override(key, robot);
+        for (const auto& kv : settings) {
+            auto eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "botblocks: --setting \"%s\": expected KEY=VALUE\n", kv.c_str());
+                return 2;
+            }
+            run->Override(kv.substr(0, eq), kv.substr(eq + 1));
+        }
+    }
+
+    const bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+    if (headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (frames == 0) frames = 10;
+        if (screenshot.empty()) screenshot = engine::Paths::PersistentDataPath() + "/screenshots/botblocks.png";
+    }
+    std::string err;
+    auto renderer = engine::Renderer::CreateWindowed("botblocks", width, height, headless, true, &err);
+    if (!renderer) {
+        // No video driver at all: draw offscreen so screenshots still work.
+        std::fprintf(stderr, "botblocks: %s; drawing offscreen\n", err.c_str());
+        renderer = engine::Renderer::CreateOffscreen(width, height, &err);
+        if (!renderer) {
+            std::fprintf(stderr, "botblocks: %s\n", err.c_str());
+            return 1;
+        }
+        if (frames == 0) frames = 10;
+    }
+
+    app::EntryOptions options;
+    options.connectAtStart = connect;
+    app::EntryScene::Create(options);
+    bool quit = false;
+    ui::UIManager::quitHandler = [&quit] { quit = true; };
+    auto* uiManager = ui::UIManager::instance();
+    app::StartScreen::Build(uiManager ? uiManager->uiCamera.get() : nullptr);
+    renderer->SetAutoRender(true);
+
+    auto& loop = engine::FrameLoop::Main();
+    int frame = 0;
+    bool reported = false;
+    const auto began = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+    // The entry service sets the target frame rate when it starts, in the first frame.
+    loop.RunRealtime(app::ApplicationEntry::TARGET_FRAME_RATE, [&] {
+        if (!engine::Input::PollSdlEvents()) quit = true;
+        ++frame;
+        if (connect && !reported && IsConnected()) {
+            reported = true;
+            auto* sc = connection::ScanningController::instance();
+            std::printf("botblocks: robot connected at %s\n", sc && !sc->ip.empty() ? sc->ip.c_str() : "?");
+            std::fflush(stdout);
+        }
+        if (quit) return false;
+        if (frames == 0 || frame <= frames) return true;
+        // Past the frame count: wait a bounded time for the connection the run asked for.
+        return connect && !reported && elapsed() < connectWait;
+    });
+    if (connect && !reported) std::printf("botblocks: no robot connected within %.1f s\n", connectWait);
+    renderer->SetAutoRender(false);
+
+    int rc = 0;
+    if (!screenshot.empty()) {
+        renderer->Render();
+        if (renderer->Screenshot(screenshot, &err)) {
+            std::printf("botblocks: screenshot written to %s\n", screenshot.c_str());
+        } else {
+            std::fprintf(stderr, "botblocks: %s\n", err.c_str());
+            rc = 1;
+        }
+    }
+    // Services first (their threads end with them), then what they used.
+    engine::Scene::Current().Reset();
+    app::EntryScene::Shutdown();
+    app::RunSettings::Uninstall();
+    renderer.reset();
+    SDL_Quit();
+    return rc;
+}
