@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "FakeRobot.h"
+#include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/host/Base64.h"
 #include "platform/host/Crc32.h"
@@ -419,4 +420,24 @@ TEST_F(DesktopHostTest, OpenHeartBeatWithNobodyListeningReportsDisConnect) {
     ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnConnectResultCB") == 1; }));
     EXPECT_EQ(Args("Platform2Holm_OnConnectResultCB")[0], "DisConnect");
     EXPECT_FALSE(host->IsKeepAliveOn());
+}
+
+TEST_F(DesktopHostTest, SettingsComeFromTheStoreWithTheStandardDefaults) {
+    auto d = HostSettings::Load();
+    EXPECT_EQ(d.broadcastAddress, "255.255.255.255");
+    EXPECT_EQ(d.discoveryPort, 7777);
+    EXPECT_EQ(d.replyPort, 9999);
+    EXPECT_EQ(d.dataPort, 9999);
+    EXPECT_EQ(d.screenPort, 8686);
+    EXPECT_EQ(d.tcpPort, 10086);
+    EXPECT_EQ(d.filePort, 10087);
+    engine::PlayerPrefs::SetString("net_broadcast_address", "127.0.0.1");
+    engine::PlayerPrefs::SetInt("net_port_tcp", 4321);
+    engine::PlayerPrefs::SetInt("host_file_port", 4322);
+    engine::PlayerPrefs::SetString("host_robot_address", "127.0.0.1");
+    auto s = HostSettings::Load();
+    EXPECT_EQ(s.broadcastAddress, "127.0.0.1");
+    EXPECT_EQ(s.tcpPort, 4321);
+    EXPECT_EQ(s.filePort, 4322);
+    EXPECT_EQ(s.robotAddress, "127.0.0.1");
 }
