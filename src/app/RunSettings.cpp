@@ -24,6 +24,10 @@ bool RunSettings::IsOverridden(const std::string& key) const {
     return _values.count(key) != 0;
 }
 
+void RunSettings::PointAtRobot(const std::string& address) {
+    for (const char* key : ROBOT_ADDRESS_KEYS) Override(key, address);
+}
+
 std::shared_ptr<RunSettings> RunSettings::Install() {
     auto current = engine::PlayerPrefs::Store();
     if (auto already = std::dynamic_pointer_cast<RunSettings>(current)) return already;

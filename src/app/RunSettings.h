@@ -19,6 +19,11 @@ public:
     // Sets a run-only value. Text that reads wholly as an integer is stored as an integer (ports).
     void Override(const std::string& key, const std::string& text);
     bool IsOverridden(const std::string& key) const;
+    // Every robot address setting at `address` (discovery, this machine's own address, the host's
+    // robot address): with 127.0.0.1 nothing leaves this machine.
+    void PointAtRobot(const std::string& address);
+    static constexpr const char* ROBOT_ADDRESS_KEYS[] = {"net_broadcast_address", "net_local_ip",
+                                                         "host_robot_address"};
 
     // Installs a RunSettings over the store PlayerPrefs uses now and returns it (the one already
     // installed, if any); Uninstall goes back to PlayerPrefs' own store.

@@ -30,10 +30,6 @@
 
 namespace {
 
-// The address settings a robot address replaces: where discovery goes, this machine's own
-// address (bound by every socket), the desktop host's robot address.
-const char* const ROBOT_ADDRESS_KEYS[] = {"net_broadcast_address", "net_local_ip", "host_robot_address"};
-
 bool IsConnected() {
     auto* sc = connection::ScanningController::instance();
     auto* r = host::RecvDataManager::instance();
@@ -66,8 +62,7 @@ int main(int argc, char** argv) {
 
     if (!robot.empty() || !settings.empty()) {
         auto run = app::RunSettings::Install();
-        for (const char* key : ROBOT_ADDRESS_KEYS)
-            if (!robot.empty()) run->Override(key, robot);
+        if (!robot.empty()) run->PointAtRobot(robot);
         for (const auto& kv : settings) {
             auto eq = kv.find('=');
             if (eq == std::string::npos || eq == 0) {
