@@ -218,3 +218,21 @@ TEST_F(FrameLoopTest, KillAllStopsTweensOfTarget) {
 }
 
 }  // namespace
+
+namespace {
+engine::Routine WaitForFlag(const bool* flag, int* resumed, int extra) {
+    co_await engine::WaitUntil([flag, extra] { return *flag && extra == 42; });
+    ++*resumed;
+}
+
+TEST_F(FrameLoopTest, WaitUntilWithCapturingPredicateAsTemporary) {
+    bool flag = false;
+    int resumed = 0;
+    loop.StartRoutine(WaitForFlag(&flag, &resumed, 42));
+    loop.StepFrames(3, 0.02);
+    EXPECT_EQ(resumed, 0);
+    flag = true;
+    loop.Step(0.02);
+    EXPECT_EQ(resumed, 1);
+}
+}  // namespace
