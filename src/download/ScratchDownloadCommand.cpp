@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 #include "shell/DebugUtil.h"
 
 namespace download {
@@ -22,23 +22,8 @@ constexpr int OFFSET_TEXT = 11;
 
 // Low bytes of the UTF-16 code units of a UTF-8 text (invalid bytes count as U+FFFD).
 std::string Utf16LowBytes(std::string_view text) {
-    const std::string valid = protocol::utf8::Decode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::string out;
-    out.reserve(valid.size());
-    for (size_t i = 0; i < valid.size();) {
-        const auto b = static_cast<uint8_t>(valid[i]);
-        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(valid[i + k]) & 0x3F);
-        i += len;
-        if (cp < 0x10000) {
-            out += static_cast<char>(cp & 0xFF);
-        } else {
-            const char32_t v = cp - 0x10000;
-            out += static_cast<char>((0xD800 + (v >> 10)) & 0xFF);
-            out += static_cast<char>((0xDC00 + (v & 0x3FF)) & 0xFF);
-        }
-    }
+    for (char16_t unit : engine::Utf8ToUtf16(text)) out += static_cast<char>(unit & 0xFF);
     return out;
 }
 
@@ -146,7 +131,7 @@ void ScratchDownloadCommand::SetProgramName(std::string_view programName) {
 }
 
 void ScratchDownloadCommand::SetSoundName(std::string_view soundName) {
-    WriteText(OFFSET_TEXT, protocol::utf8::ToAscii(soundName));
+    WriteText(OFFSET_TEXT, engine::Utf8ToAscii(soundName));
     FillCheckSum();
 }
 

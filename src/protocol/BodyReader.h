@@ -7,7 +7,7 @@
 #include <string>
 
 #include "protocol/Bytes.h"
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace protocol {
 
@@ -31,7 +31,7 @@ public:
     // UTF-8 text of n bytes at off, taken whole (padding included; invalid bytes become U+FFFD).
     std::string Text(size_t off, size_t n) const {
         Bytes s = Slice(off, n);
-        return utf8::Decode(s.data(), s.size());
+        return engine::Utf8Sanitize(s.data(), s.size());
     }
 
 private:

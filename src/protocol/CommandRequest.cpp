@@ -1,6 +1,6 @@
 #include "protocol/CommandRequest.h"
 
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace protocol {
 
@@ -16,7 +16,7 @@ bool CommandRequest::ReadMessId(const Bytes& body, int& id) {
     return r.ReadMessId(id);
 }
 
-void CommandRequest::WriteAscii(MBinaryWriter& w, const std::string& s) { w.WriteText(utf8::ToAscii(s)); }
+void CommandRequest::WriteAscii(MBinaryWriter& w, const std::string& s) { w.WriteText(engine::Utf8ToAscii(s)); }
 
 bool CommandRequest::CommandReader::ReadB(int& v) {
     if (_pos + 1 > _b.size()) return false;
@@ -33,7 +33,7 @@ bool CommandRequest::CommandReader::ReadI(int& v) {
 }
 
 void CommandRequest::CommandReader::ReadRest(std::string& s) {
-    s = utf8::Decode(_b.data() + _pos, _b.size() - _pos);
+    s = engine::Utf8Sanitize(_b.data() + _pos, _b.size() - _pos);
     _pos = _b.size();
 }
 

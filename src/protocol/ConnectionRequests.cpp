@@ -3,7 +3,7 @@
 #include "protocol/BodyReader.h"
 #include "protocol/DottedVersion.h"
 #include "protocol/MBinaryWriter.h"
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace protocol {
 namespace {
@@ -52,7 +52,7 @@ bool HotspotRequest::DecodeBody(const Bytes& body) {
                        uint32_t(body[pos + 3]) << 24;
         pos += 4;
         if (len > body.size() - pos) return false;
-        texts[n++] = utf8::Decode(body.data() + pos, len);
+        texts[n++] = engine::Utf8Sanitize(body.data() + pos, len);
         pos += len;
     }
     if (pos != body.size()) return false;
@@ -81,8 +81,8 @@ bool WIFIRequest::DecodeBody(const Bytes& body) {
     size_t comma = 0;
     while (comma < tail && body[comma] != 0x2C) ++comma;
     if (comma == tail) return false;
-    ssid = utf8::Decode(body.data(), comma);
-    pwd = utf8::Decode(body.data() + comma + 1, tail - comma - 1);
+    ssid = engine::Utf8Sanitize(body.data(), comma);
+    pwd = engine::Utf8Sanitize(body.data() + comma + 1, tail - comma - 1);
     BodyReader r(body);
     transformVersion = DottedVersion::ToText(r.Slice(tail + 3, 4));
     platformType = r.U8(tail + 7);

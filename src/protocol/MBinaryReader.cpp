@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace protocol {
 
@@ -18,7 +18,7 @@ std::string MBinaryReader::ReadStringC() {
     size_t start = _pos;
     size_t end = start;
     while (end < d.size() && d[end] != 0) ++end;
-    std::string s = utf8::Decode(d.data() + start, end - start);
+    std::string s = engine::Utf8Sanitize(d.data() + start, end - start);
     _pos = end < d.size() ? end + 1 : end;
     return s;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace protocol {
 
@@ -22,7 +22,7 @@ void MBinaryWriter::WriteStringC(std::string_view value) {
     _buf.push_back(0);
 }
 
-void MBinaryWriter::WriteChar(char32_t c) { WriteText(utf8::Encode(c)); }
+void MBinaryWriter::WriteChar(char32_t c) { WriteText(engine::Utf8Encode(c)); }
 
 void MBinaryWriter::WriteUInt32BigEndian(uint32_t value) {
     for (int i = 3; i >= 0; --i) _buf.push_back(static_cast<uint8_t>(value >> (8 * i)));

@@ -1,5 +1,7 @@
 #include "ui/LocalizationPack.h"
 
+#include "platform/engine/core/Utf8.h"
+
 namespace ui {
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -8,19 +10,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-bool ValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        if (n == 2 && c < 0xC2) return false;  // overlong
-        i += n;
-    }
-    return true;
 }
 }  // namespace
 
@@ -38,7 +27,7 @@ LocalizationPack LocalizationPack::Parse(std::string_view text) {
         };
         line = Trim(line);
         if (line.empty() || line.front() == '#') return;
-        if (!ValidUtf8(line)) return problem("not UTF-8");
+        if (!engine::Utf8IsValid(line)) return problem("not UTF-8");
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) return problem("no \"=\"");
         std::string key(Trim(line.substr(0, eq)));

@@ -12,7 +12,7 @@
 #include "program/NumberText.h"
 #include "program/ProjectFormat.h"
 #include "program/ProjectWorkspace.h"
-#include "protocol/Utf8.h"
+#include "platform/engine/core/Utf8.h"
 #include "resources/FileUtil.h"
 
 namespace tools::dl {
@@ -91,7 +91,7 @@ int DlCommands::Compile(const CompileOptions& o, std::ostream& out, std::ostream
     if (!main) return Fail(err, 2, "the project " + o.projectPath + " has no main program block (kind 1)");
 
     std::string name = o.programName.empty() ? std::filesystem::path(o.projectPath).filename().string() : o.programName;
-    if (protocol::utf8::Utf16Length(name) > 20)
+    if (engine::Utf16Length(name) > 20)
         err << "botblocks-dl: warning: the program name has more than 20 characters; the record keeps 30 at most\n";
 
     auto* go = engine::GameObject::Create("botblocks-dl");
@@ -136,7 +136,7 @@ int DlCommands::Dump(const std::string& path, std::ostream& out, std::ostream& e
         } else if (n == 1 && kind == "CD" && fn == 0) {
             // One byte per character (the low byte of each UTF-16 unit): shown as Latin-1.
             std::string name;
-            for (size_t i = 10; i < RECORD && b[i]; ++i) name += protocol::utf8::Encode(b[i]);
+            for (size_t i = 10; i < RECORD && b[i]; ++i) name += engine::Utf8Encode(b[i]);
             line << " fn 0 ProgramName \"" << name << "\"";
         } else {
             line << " fn " << fn << " " << FunctionLabel(static_cast<int>(fn));
@@ -147,7 +147,7 @@ int DlCommands::Dump(const std::string& path, std::ostream& out, std::ostream& e
             if (fn == ScratchDownloadCommand::FUNCTION_SPEAKER) {
                 std::string sound;
                 for (size_t i = 11; i < RECORD && b[i]; ++i) sound += static_cast<char>(b[i]);
-                line << " \"" << protocol::utf8::ToAscii(sound) << "\"";
+                line << " \"" << engine::Utf8ToAscii(sound) << "\"";
             }
             static const size_t offsets[4] = {10, 15, 20, 25};
             for (int p = 0; p < 4; ++p) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/core/Console.h"
+#include "platform/engine/core/Utf8.h"
 
 namespace engine {
 
@@ -61,32 +62,6 @@ TTF_Font* GetFont(int face, int px) {
     return font;
 }
 
-std::vector<uint32_t> DecodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        if (i + n > s.size()) { out.push_back(0xFFFD); break; }
-        bool bad = false;
-        for (int k = 1; k < n; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) { bad = true; break; }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (bad) { out.push_back(0xFFFD); ++i; continue; }
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
 const Glyph& GetGlyph(int style, int px, uint32_t cp) {
     auto& s = S();
     uint64_t key = (static_cast<uint64_t>(style) << 56) | (static_cast<uint64_t>(px) << 32) | cp;
@@ -135,7 +110,7 @@ Layout DoLayout(const std::string& text, const TextSettings& t, int px, int wrap
     if (!font) return L;
     L.fontHeight = TTF_FontHeight(font);
     L.lineHeight = static_cast<int>(std::lround(TTF_FontLineSkip(font) * t.lineSpacing));
-    auto cps = DecodeUtf8(text);
+    const std::u32string cps = Utf8ToUtf32(text);
     Line cur;
     int lastBreak = -1;  // index in cur.cps after which the line may break
     int widthAtBreak = 0;

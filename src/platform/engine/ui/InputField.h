@@ -12,6 +12,7 @@
 
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/core/Delegate.h"
+#include "platform/engine/core/Utf8.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Selectable.h"
 #include "platform/engine/ui/Text.h"
@@ -76,10 +77,5 @@ private:
     bool _focused = false;
     double _blinkStart = 0;
 };
-
-// UTF-8 <-> code points, and UTF-16 length (what limits of "characters" count).
-std::u32string Utf8ToUtf32(const std::string& s);
-std::string Utf32ToUtf8(const std::u32string& s);
-size_t Utf16Length(const std::u32string& s);
 
 }  // namespace engine
