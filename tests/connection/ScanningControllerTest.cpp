@@ -291,6 +291,31 @@ TEST_F(TcpFramingTest, TheConnectRequestGoesOutOnTheConnection) {
     EXPECT_EQ(got[3], 18) << "10-byte body";
 }
 
+TEST_F(TcpFramingTest, HeartbeatAfterALossIsWatchedAgain) {
+    auto beat = [&] {
+        sc->OnHeartbeatResponse(shell::Notification::Create("HeartbeatResponse", std::make_shared<protocol::HeartbeatResponse>()));
+    };
+    auto framesUntilLost = [&] {
+        int n = 0;
+        while (sc->connected() && n < 1000) {
+            Frames(1, 0.02);
+            ++n;
+        }
+        return n;
+    };
+    beat();
+    ASSERT_TRUE(sc->connected());
+    EXPECT_LE(framesUntilLost(), 401);
+    EXPECT_FALSE(sc->connected());
+    beat();  // the robot speaks again on the same connection
+    ASSERT_TRUE(sc->connected());
+    const int frames = framesUntilLost();
+    EXPECT_GE(frames, 400);
+    EXPECT_LE(frames, 401);
+    EXPECT_EQ(Count("Connect"), 2);
+    EXPECT_EQ(Count("DisConnect"), 2);
+}
+
 // Fifty attempts against a robot that drops connections at random points.
 TEST_F(ScanningTest, SoakFiftyAttemptsLeakNothing) {
     const int fdsBefore = CountEntries("/proc/self/fd");
