@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/UiTestSupport.h"
 #include "resources/ResMgr.h"
 #include "shell/Facade.h"
 #include "support/TestEnv.h"
+#include "support/UiTestSupport.h"
 #include "ui/LocalizationController.h"
 #include "ui/UIManager.h"
 

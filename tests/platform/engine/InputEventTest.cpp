@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/input/Input.h"
 

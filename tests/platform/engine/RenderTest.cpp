@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/Sprite.h"
 
