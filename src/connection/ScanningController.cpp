@@ -268,10 +268,10 @@ void ScanningController::TearDownTcp() {
         _tcp->signal.Raise();
         {
             std::lock_guard lock(_tcp->sockMutex);
-            _tcp->socket.Shutdown();
+            _tcp->_tcp10086Socket.Shutdown();
         }
-        if (_tcp->connectThread.joinable()) _tcp->connectThread.join();
-        if (_tcp->receiveThread.joinable()) _tcp->receiveThread.join();
+        if (_tcp->_tcp10086ConnectThread.joinable()) _tcp->_tcp10086ConnectThread.join();
+        if (_tcp->_tcp10086ReceiveThread.joinable()) _tcp->_tcp10086ReceiveThread.join();
         _tcp.reset();
     }
     std::lock_guard lock(_queueMutex);
@@ -343,9 +343,9 @@ void ScanningController::StartBroadcast() {
     }
     _udpBroadcastSocket = std::make_shared<hostactivity::Socket>(std::move(*sock));
     _broadcastStop = std::make_unique<StopSignal>();
-    hostactivity::Endpoint to{*target, static_cast<uint16_t>(protocol::NetSettings::BroadcastPort())};
+    _ipPortBroadcast = {*target, static_cast<uint16_t>(protocol::NetSettings::BroadcastPort())};
     _sendBroadcastThread = std::thread(&ScanningController::BroadcastLoop, this, _broadcastStop.get(),
-                                       _udpBroadcastSocket, to, _broadcastBytes);
+                                       _udpBroadcastSocket, _ipPortBroadcast, _broadcastBytes);
 }
 
 void ScanningController::BroadcastLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock,
@@ -529,7 +529,7 @@ void ScanningController::StartTcp(const std::string& address) {
     _8890IPEndPoint = {*a, static_cast<uint16_t>(protocol::NetSettings::Robot8890Port())};
     TearDownTcp();  // one connection at a time: a second reply replaces the first connection
     _tcp = std::make_unique<Tcp>();
-    _tcp->connectThread = std::thread(&ScanningController::RunTcp, this, _tcp.get(), _10086IPEndPoint, MessageReceiver());
+    _tcp->_tcp10086ConnectThread = std::thread(&ScanningController::RunTcp, this, _tcp.get(), _10086IPEndPoint, MessageReceiver());
     _lastHeartbeatTime = Now();
     RestartConnectionCheck();
 }
@@ -544,9 +544,9 @@ void ScanningController::RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver re
     {
         std::lock_guard lock(tcp->sockMutex);
         if (tcp->signal.stop.load()) return;
-        tcp->socket = std::move(*sock);
+        tcp->_tcp10086Socket = std::move(*sock);
         tcp->connected = true;
-        tcp->receiveThread = std::thread(&ScanningController::ReceiveTcp, this, tcp, receiver);
+        tcp->_tcp10086ReceiveThread = std::thread(&ScanningController::ReceiveTcp, this, tcp, receiver);
     }
     // Send: at most one frame per round, rounds tcpSendIntervalMs apart.
     for (;;) {
@@ -557,7 +557,7 @@ void ScanningController::RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver re
             if (!_tcp10086SendQueue.empty()) frame = _tcp10086SendQueue.front();
         }
         if (!frame.empty()) {
-            if (!tcp->socket.SendAll(frame.data(), frame.size(), SEND_TIMEOUT_MS, &error)) {
+            if (!tcp->_tcp10086Socket.SendAll(frame.data(), frame.size(), SEND_TIMEOUT_MS, &error)) {
                 if (!tcp->signal.stop.load()) DebugUtil::MyLogError("SendTcp10086Data:{0}", error);
                 tcp->connected = false;
                 return;
@@ -573,10 +573,10 @@ void ScanningController::ReceiveTcp(Tcp* tcp, Receiver receiver) {
     Bytes pending;
     for (;;) {
         if (tcp->signal.stop.load()) return;
-        int r = tcp->socket.WaitReadable(POLL_MS);
+        int r = tcp->_tcp10086Socket.WaitReadable(POLL_MS);
         if (r == 0) continue;
         if (tcp->signal.stop.load()) return;
-        auto data = r < 0 ? std::nullopt : tcp->socket.Receive(65535);
+        auto data = r < 0 ? std::nullopt : tcp->_tcp10086Socket.Receive(65535);
         if (!data) {
             DebugUtil::MyLogError("ReceiveUdp10086Data:{0}", ErrnoText());
             tcp->connected = false;

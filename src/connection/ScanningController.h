@@ -128,10 +128,11 @@ private:
     struct Tcp {
         StopSignal signal;
         std::mutex sockMutex;
-        hostactivity::Socket socket;  // set by the connect thread once connected
+        hostactivity::Socket _tcp10086Socket;  // set by the connect thread once connected
         std::atomic<bool> connected{false};
-        std::thread connectThread;    // connects, starts the receive thread, then sends
-        std::thread receiveThread;
+        // Connects, starts the receive thread, then goes on as the send thread.
+        std::thread _tcp10086ConnectThread;
+        std::thread _tcp10086ReceiveThread;
     };
 
     mutable std::mutex _obj;  // guards _broadcastReceived
@@ -148,7 +149,7 @@ private:
     std::atomic<int> _replyPort{0};
     std::atomic<int> _broadcastsSent{0};
     std::atomic<uint32_t> _robotAddress{0};  // host order; 0 until a connectable reply
-    hostactivity::Endpoint _9999CIPEndPoint, _8890IPEndPoint, _10086IPEndPoint;
+    hostactivity::Endpoint _ipPortBroadcast, _9999CIPEndPoint, _8890IPEndPoint, _10086IPEndPoint;
     std::unique_ptr<hostactivity::Socket> _udp8890Socket;
 
     std::unique_ptr<Tcp> _tcp;
