@@ -728,6 +728,8 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         DebugUtil::MyLog("Model manifest加载成功:" + url);
         auto m = ResUtil::GetManifestFromBytes(req->bytes());
         remoteModelManifest = m ? *m : ManifestInfo{};
+        // The attempt count belongs to one load: a later load gets its own six attempts.
+        loadModelManifestCount = 0;
         modelMainfestCompleteAction.Invoke(true);
         co_return;
     }

@@ -302,3 +302,20 @@ TEST_F(ResMgrTest, RemoteModelManifestLoadAndGiveUp) {
     EXPECT_EQ(server.RequestCount("/g_googleplay/android/1.2.3/4/model_manifest.bin"), 1 + 6);
     EXPECT_EQ(mgr->loadModelManifestCount, 0);
 }
+
+TEST_F(ResMgrTest, RepeatedModelManifestLoadsEachGetTheirAttempts) {
+    bbtest::UpdateServer server;
+    engine::PlayerPrefs::SetString("res_host", server.host());
+    mgr->appVersion = VersionData("1.2.3");
+    ResUtil::remoteResVersion = 4;
+    ManifestInfo m;
+    m.version = "4";
+    server.SetFile("/g_googleplay/android/1.2.3/4/model_manifest.bin", *ResUtil::GetBytesFromManifest(m));
+    std::vector<bool> results;
+    for (int i = 0; i < 8; ++i) {
+        mgr->DownloadModleManifest([&](bool ok) { results.push_back(ok); });
+        ASSERT_TRUE(RunUntil([&] { return results.size() == static_cast<size_t>(i + 1); }, 100)) << i;
+    }
+    EXPECT_EQ(results, std::vector<bool>(8, true));
+    EXPECT_EQ(server.RequestCount("/g_googleplay/android/1.2.3/4/model_manifest.bin"), 8);
+}
