@@ -7,8 +7,17 @@ namespace protocol {
 void CommandRequest::Parse2Bytes() {
     MBinaryWriter w;
     w.WriteInt32BigEndian(messId);
-    WriteParameters(w);
+    Params p(w);
+    Parameters(p);
     dataBytes = w.ToArray();
+}
+
+bool CommandRequest::DecodeBody(const Bytes& body) {
+    CommandReader r(body);
+    if (!r.ReadMessId(messId)) return false;
+    Params p(r);
+    Parameters(p);
+    return p._ok && r.AtEnd();
 }
 
 bool CommandRequest::ReadMessId(const Bytes& body, int& id) {
@@ -16,7 +25,25 @@ bool CommandRequest::ReadMessId(const Bytes& body, int& id) {
     return r.ReadMessId(id);
 }
 
-void CommandRequest::WriteAscii(MBinaryWriter& w, const std::string& s) { w.WriteText(engine::Utf8ToAscii(s)); }
+void CommandRequest::Params::B(int& v) {
+    if (_w) _w->WriteByte(static_cast<uint8_t>(v & 0xFF));
+    else if (_ok) _ok = _r->ReadB(v);
+}
+
+void CommandRequest::Params::I(int& v) {
+    if (_w) _w->WriteInt32BigEndian(v);
+    else if (_ok) _ok = _r->ReadI(v);
+}
+
+void CommandRequest::Params::Ascii(std::string& s) {
+    if (_w) _w->WriteText(engine::Utf8ToAscii(s));
+    else if (_ok) _r->ReadRest(s);
+}
+
+void CommandRequest::Params::Utf8(std::string& s) {
+    if (_w) _w->WriteText(s);
+    else if (_ok) _r->ReadRest(s);
+}
 
 bool CommandRequest::CommandReader::ReadB(int& v) {
     if (_pos + 1 > _b.size()) return false;

@@ -5,7 +5,9 @@
 //   B  one byte (the value's low 8 bits), I  4 bytes big-endian,
 //   fileName  ASCII bytes (non-ASCII characters become 3F), content  UTF-8 bytes; no terminator.
 // Parameters are passed through unchecked. Their code pairs come from config/message_pairs.json.
-// DecodeBody reads a body back (the virtual robot's side): false when it does not fit the class.
+// Each class lists its parameters once (Parameters); that list both writes the body
+// (Parse2Bytes) and reads it back (DecodeBody, the virtual robot's side: false when the body does
+// not fit the class).
 #include <cstdint>
 #include <string>
 
@@ -22,16 +24,33 @@ public:
     explicit CommandRequest(int id) : messId(id) {}
 
     void Parse2Bytes() final;
-    virtual bool DecodeBody(const Bytes& body) = 0;
+    bool DecodeBody(const Bytes& body);
     // The message id of a command body; false when it is shorter than 4 bytes.
     static bool ReadMessId(const Bytes& body, int& messId);
 
 protected:
-    virtual void WriteParameters(MBinaryWriter& w) const = 0;
-    static void WriteB(MBinaryWriter& w, int v) { w.WriteByte(static_cast<uint8_t>(v & 0xFF)); }
-    static void WriteI(MBinaryWriter& w, int v) { w.WriteInt32BigEndian(v); }
-    static void WriteAscii(MBinaryWriter& w, const std::string& s);
-    static void WriteUtf8(MBinaryWriter& w, const std::string& s) { w.WriteText(s); }
+    class CommandReader;
+
+    // The walk over a class's parameters: writes each one, or reads it back from a body.
+    // Ascii and Utf8 take the rest of the body when reading, so they come last.
+    class Params {
+    public:
+        void B(int& v);
+        void I(int& v);
+        void Ascii(std::string& s);
+        void Utf8(std::string& s);
+
+    private:
+        friend class CommandRequest;
+        explicit Params(MBinaryWriter& w) : _w(&w) {}
+        explicit Params(CommandReader& r) : _r(&r) {}
+        MBinaryWriter* _w = nullptr;
+        CommandReader* _r = nullptr;
+        bool _ok = true;
+    };
+
+    // Calls p.B, p.I, p.Ascii or p.Utf8 for each parameter, in field order.
+    virtual void Parameters(Params& p) = 0;
 
     class CommandReader {
     public:

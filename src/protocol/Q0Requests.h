@@ -16,10 +16,9 @@ public:
     Q0EyeLedRequest() = default;
     Q0EyeLedRequest(int messId, int colorType);
     void SetEyeColor(int value) { colorType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -29,10 +28,9 @@ public:
 
     Q0FeelTouchRequest() = default;
     Q0FeelTouchRequest(int messId, int direction);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: time B.
@@ -43,10 +41,9 @@ public:
     Q0MicrophoneRequest() = default;
     Q0MicrophoneRequest(int messId, int time);
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -59,10 +56,9 @@ public:
     Q0MoveRequest(int messId, int direction, int speed);
     void SetDirection(int /*direction*/) {}  // leaves direction unchanged
     void SetSpeed(int value) { speed = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: angle I.
@@ -73,10 +69,9 @@ public:
     Q0NeckHorizontalMoveRequest() = default;
     Q0NeckHorizontalMoveRequest(int messId, int angle);
     void SetHorizontalAngle(int value) { angle = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -85,10 +80,9 @@ public:
 
     Q0ObstaclesDistanceRequest() = default;
     explicit Q0ObstaclesDistanceRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -97,10 +91,9 @@ public:
 
     Q0ObstaclesRequest() = default;
     explicit Q0ObstaclesRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I time I.
@@ -115,10 +108,9 @@ public:
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value) { speed = value; }
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -131,10 +123,9 @@ public:
     Q0RotateRequest(int messId, int direction, int speed);
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value) { speed = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: fileName A.
@@ -144,10 +135,9 @@ public:
 
     Q0SpeakerRequest() = default;
     Q0SpeakerRequest(int messId, const std::string& fileName);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -156,10 +146,9 @@ public:
 
     Q0StopMovementRequest() = default;
     explicit Q0StopMovementRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 }  // namespace protocol

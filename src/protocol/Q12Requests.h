@@ -18,10 +18,9 @@ public:
     Q12BottomLedRequest(int messId, int colorType, int waveType);
     void SetBottomColor(int value) { colorType = value; }
     void SetBottomWaveType(int value) { waveType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -32,10 +31,9 @@ public:
     Q12DanglingRequest() = default;
     Q12DanglingRequest(int messId, int direction);
     void SetDirection(int value) { direction = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: colorType B.
@@ -46,10 +44,9 @@ public:
     Q12EyeLedRequest() = default;
     Q12EyeLedRequest(int messId, int colorType);
     void SetEyeColor(int value) { colorType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: time B.
@@ -60,10 +57,9 @@ public:
     Q12MicrophoneRequest() = default;
     Q12MicrophoneRequest(int messId, int time);
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -76,10 +72,9 @@ public:
     Q12MoveRequest(int messId, int direction, int speed);
     void SetDirection(int /*direction*/) {}  // leaves direction unchanged
     void SetSpeed(int value) { speed = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: angle I.
@@ -90,10 +85,9 @@ public:
     Q12NeckHorizontalMoveRequest() = default;
     Q12NeckHorizontalMoveRequest(int messId, int angle);
     void SetHorizontalAngle(int value) { angle = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: colorType B waveType B.
@@ -106,10 +100,9 @@ public:
     Q12NeckLedRequest(int messId, int colorType, int waveType);
     void SetNeckColor(int value) { colorType = value; }
     void SetNeckWaveType(int value) { waveType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: angle I.
@@ -120,10 +113,9 @@ public:
     Q12NeckVerticalMoveRequest() = default;
     Q12NeckVerticalMoveRequest(int messId, int angle);
     void SetVerticalAngle(int value) { angle = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -132,10 +124,9 @@ public:
 
     Q12ObstaclesDistanceRequest() = default;
     explicit Q12ObstaclesDistanceRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -144,10 +135,9 @@ public:
 
     Q12ObstaclesRequest() = default;
     explicit Q12ObstaclesRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I time I.
@@ -162,10 +152,9 @@ public:
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value) { speed = value; }
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -178,10 +167,9 @@ public:
     Q12RotateRequest(int messId, int direction, int speed);
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value) { speed = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: fileName A.
@@ -191,10 +179,9 @@ public:
 
     Q12SpeakerRequest() = default;
     Q12SpeakerRequest(int messId, const std::string& fileName);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -203,10 +190,9 @@ public:
 
     Q12StopMovementRequest() = default;
     explicit Q12StopMovementRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 }  // namespace protocol

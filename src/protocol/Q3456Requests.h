@@ -18,10 +18,9 @@ public:
     Q3456BottomLedRequest(int messId, int colorType, int waveType);
     void SetBottomColor(int value) { colorType = value; }
     void SetBottomWaveType(int value) { waveType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -30,10 +29,9 @@ public:
 
     Q3456CheckCompassRequest() = default;
     explicit Q3456CheckCompassRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -42,10 +40,9 @@ public:
 
     Q3456ClockResetRequest() = default;
     explicit Q3456ClockResetRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -56,10 +53,9 @@ public:
     Q3456CollisionRequest() = default;
     Q3456CollisionRequest(int messId, int direction);
     void SetDirection(int value) { direction = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -68,10 +64,9 @@ public:
 
     Q3456CompassAngleRequest() = default;
     explicit Q3456CompassAngleRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -82,10 +77,9 @@ public:
     Q3456DanglingRequest() = default;
     Q3456DanglingRequest(int messId, int direction);
     void SetDirection(int value) { direction = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: colorType B.
@@ -96,10 +90,9 @@ public:
     Q3456EyeLedRequest() = default;
     Q3456EyeLedRequest(int messId, int colorType);
     void SetEyeColor(int value) { colorType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -108,10 +101,9 @@ public:
 
     Q3456FeelTouchRequest() = default;
     explicit Q3456FeelTouchRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: index I.
@@ -122,10 +114,9 @@ public:
     Q3456GreyRequest() = default;
     Q3456GreyRequest(int messId, int index);
     void SetIndex(int value) { index = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -135,10 +126,9 @@ public:
 
     Q3456GyroRequest() = default;
     Q3456GyroRequest(int messId, int direction);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: time I.
@@ -149,10 +139,9 @@ public:
     Q3456MicrophoneRequest() = default;
     Q3456MicrophoneRequest(int messId, int time);
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -165,10 +154,9 @@ public:
     Q3456MoveRequest(int messId, int direction, int speed);
     void SetDirection(int /*direction*/) {}  // leaves direction unchanged
     void SetSpeed(int value) { speed = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: angle I.
@@ -179,10 +167,9 @@ public:
     Q3456NeckHorizontalMoveRequest() = default;
     Q3456NeckHorizontalMoveRequest(int messId, int angle);
     void SetHorizontalAngle(int value) { angle = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: colorType B waveType B.
@@ -195,10 +182,9 @@ public:
     Q3456NeckLedRequest(int messId, int colorType, int waveType);
     void SetNeckColor(int value) { colorType = value; }
     void SetNeckWaveType(int value) { waveType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: angle I.
@@ -209,10 +195,9 @@ public:
     Q3456NeckVerticalMoveRequest() = default;
     Q3456NeckVerticalMoveRequest(int messId, int angle);
     void SetVerticalAngle(int value) { angle = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -223,10 +208,9 @@ public:
     Q3456ObstaclesDistanceRequest() = default;
     Q3456ObstaclesDistanceRequest(int messId, int direction);
     void SetDirection(int value) { direction = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B.
@@ -237,10 +221,9 @@ public:
     Q3456ObstaclesRequest() = default;
     Q3456ObstaclesRequest(int messId, int direction);
     void SetDirection(int value) { direction = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I time I.
@@ -255,10 +238,9 @@ public:
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value) { speed = value; }
     void SetTime(int value) { time = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: direction B speed I.
@@ -271,10 +253,9 @@ public:
     Q3456RotateRequest(int messId, int direction, int speed);
     void SetDirection(int value) { direction = value; }
     void SetSpeed(int value);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: content U.
@@ -285,10 +266,9 @@ public:
     Q3456ShowRequest() = default;
     Q3456ShowRequest(int messId, const std::string& content);
     void SetContent(const std::string& value) { content = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: voiceType B.
@@ -299,10 +279,9 @@ public:
     Q3456SpeakerAnimalRequest() = default;
     Q3456SpeakerAnimalRequest(int messId, int voiceType);
     void SetVoiceType(int value) { voiceType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: voiceType B.
@@ -313,10 +292,9 @@ public:
     Q3456SpeakerInstrumentsRequest() = default;
     Q3456SpeakerInstrumentsRequest(int messId, int voiceType);
     void SetVoiceType(int value) { voiceType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: voiceType B.
@@ -327,10 +305,9 @@ public:
     Q3456SpeakerIntroductionRequest() = default;
     Q3456SpeakerIntroductionRequest(int messId, int voiceType);
     void SetVoiceType(int value) { voiceType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -339,10 +316,9 @@ public:
 
     Q3456StopMovementRequest() = default;
     explicit Q3456StopMovementRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -351,10 +327,9 @@ public:
 
     Q3456StopPlayRequest() = default;
     explicit Q3456StopPlayRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -363,10 +338,9 @@ public:
 
     Q3456SystemTimeRequest() = default;
     explicit Q3456SystemTimeRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -375,10 +349,9 @@ public:
 
     Q3456TakePhotoRequest() = default;
     explicit Q3456TakePhotoRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: colorType B waveType B.
@@ -391,10 +364,9 @@ public:
     Q3456WheelLedRequest(int messId, int ledColor, int waveType);
     void SetWheelColor(int value) { colorType = value; }
     void SetWheelWaveType(int value) { waveType = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: leftSpeed I rightSpeed I.
@@ -410,10 +382,9 @@ public:
         leftSpeed = left;
         rightSpeed = right;
     }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 }  // namespace protocol

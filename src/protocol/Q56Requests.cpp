@@ -8,26 +8,12 @@ namespace protocol {
 Q56AspirationStartRequest::Q56AspirationStartRequest(int messId_, int power_) : CommandRequest(messId_), power(power_) {
 }
 
-void Q56AspirationStartRequest::WriteParameters(MBinaryWriter& w) const {
-    WriteI(w, power);
-}
-
-bool Q56AspirationStartRequest::DecodeBody(const Bytes& body) {
-    CommandReader r(body);
-    if (!r.ReadMessId(messId)) return false;
-    if (!r.ReadI(power)) return false;
-    return r.AtEnd();
+void Q56AspirationStartRequest::Parameters(Params& p) {
+    p.I(power);
 }
 
 Q56AspirationStopRequest::Q56AspirationStopRequest(int messId_) : CommandRequest(messId_) {}
 
-void Q56AspirationStopRequest::WriteParameters(MBinaryWriter& /*w*/) const {
-}
-
-bool Q56AspirationStopRequest::DecodeBody(const Bytes& body) {
-    CommandReader r(body);
-    if (!r.ReadMessId(messId)) return false;
-    return r.AtEnd();
-}
+void Q56AspirationStopRequest::Parameters(Params& /*p*/) {}
 
 }  // namespace protocol

@@ -16,10 +16,9 @@ public:
     Q56AspirationStartRequest() = default;
     Q56AspirationStartRequest(int messId, int power);
     void SetPower(int value) { power = value; }
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 // Parameters: none.
@@ -28,10 +27,9 @@ public:
 
     Q56AspirationStopRequest() = default;
     explicit Q56AspirationStopRequest(int messId);
-    bool DecodeBody(const Bytes& body) override;
 
 protected:
-    void WriteParameters(MBinaryWriter& w) const override;
+    void Parameters(Params& p) override;
 };
 
 }  // namespace protocol
