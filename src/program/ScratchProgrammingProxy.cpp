@@ -82,8 +82,9 @@ std::string ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath() {
     return GetProjectsRootPath() + "Vesper" + std::to_string(shell::Adapter::CurrentRobotIndex()) + "/";
 }
 
+// Beside the robot-type directories, not inside one: a project may be named "default".
 std::string ScratchProgrammingProxy::GetCurrentRobotTypeDefaultProjectSavePath() {
-    return GetCurrentRobotTypeProjectSavePath() + "default/";
+    return GetProjectsRootPath() + "default/Vesper" + std::to_string(shell::Adapter::CurrentRobotIndex()) + "/";
 }
 
 std::vector<std::string> ScratchProgrammingProxy::GetProjectNameList() {

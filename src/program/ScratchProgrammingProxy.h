@@ -7,7 +7,7 @@
 //   - the screen's flags (lock, downloading, running) and the registered views;
 //   - projects: one file per project, named by the project, in a directory per robot type under
 //     the persistent data directory ("projects/<RobotType>/", the default project in
-//     "projects/<RobotType>/default/"), and the last saved and downloaded names.
+//     "projects/default/<RobotType>/"), and the last saved and downloaded names.
 // Project names reach the file system only after CheckProjectName: a name with a path
 // separator, "..", a control character or more than 255 bytes is refused.
 // One instance (a scene service); everything runs on the frame-loop thread.
@@ -65,7 +65,7 @@ public:
 
     // ---- projects (the store needs no instance) ----
     // "<persistent data>/projects/" and the directories of the current robot type (shell::Adapter
-    // currentRobotIndex), ending with "/": "projects/Vesper<N>/" and "projects/Vesper<N>/default/".
+    // currentRobotIndex), ending with "/": "projects/Vesper<N>/" and "projects/default/Vesper<N>/".
     static std::string GetProjectsRootPath();
     static std::string GetCurrentRobotTypeProjectSavePath();
     static std::string GetCurrentRobotTypeDefaultProjectSavePath();

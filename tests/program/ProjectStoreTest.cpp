@@ -35,7 +35,7 @@ protected:
 TEST_F(ProjectStoreTest, DirectoriesPerRobotType) {
     const std::string root = dataDir().str() + "/projects/";
     EXPECT_EQ(ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath(), root + "Vesper0/");
-    EXPECT_EQ(ScratchProgrammingProxy::GetCurrentRobotTypeDefaultProjectSavePath(), root + "Vesper0/default/");
+    EXPECT_EQ(ScratchProgrammingProxy::GetCurrentRobotTypeDefaultProjectSavePath(), root + "default/Vesper0/");
     shell::Adapter::currentRobotIndex = 3;
     EXPECT_EQ(ScratchProgrammingProxy::GetProjectFileFullPath("A"), root + "Vesper3/A");
     shell::Adapter::Reset();
@@ -107,6 +107,24 @@ TEST_F(ProjectStoreTest, DefaultProjectLivesApartAndReadsBack) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Get(0)->x, 1.5f);
     EXPECT_TRUE(ScratchProgrammingProxy::GetProjectNameList().empty());
+}
+
+TEST_F(ProjectStoreTest, AProjectNamedDefaultAndTheDefaultProjectDoNotCollide) {
+    const std::string main = R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":2.5}]})";
+    for (bool defaultFirst : {true, false}) {
+        SCOPED_TRACE(defaultFirst ? "default project saved first" : "project saved first");
+        fs::remove_all(ScratchProgrammingProxy::GetProjectsRootPath());
+        if (defaultFirst) {
+            ASSERT_TRUE(controller->SaveProjectAsDefault(main));
+        }
+        ASSERT_TRUE(controller->SaveProject("default", kEmpty));
+        if (!defaultFirst) {
+            ASSERT_TRUE(controller->SaveProjectAsDefault(main));
+        }
+        EXPECT_EQ(ScratchProgrammingProxy::GetProjectJsonString("default"), kEmpty);
+        EXPECT_EQ(ScratchProgrammingProxy::GetDefaultProjectJsonString(), main);
+        EXPECT_EQ(ScratchProgrammingProxy::GetProjectNameList(), std::vector<std::string>{"default"});
+    }
 }
 
 TEST_F(ProjectStoreTest, DeleteAndUnreadableProjects) {
