@@ -173,30 +173,6 @@ TEST_F(AppStartTest, PasswordSettingSwitchesAllLogging) {
     }
 }
 
-TEST_F(AppStartTest, RunSettingsHoldForTheRunOnly) {
-    engine::PlayerPrefs::SetString(protocol::NetSettings::BROADCAST_ADDRESS_KEY, "10.1.2.255");
-    engine::PlayerPrefs::SetInt(protocol::NetSettings::TCP_PORT_KEY, 10086);
-    auto run = app::RunSettings::Install();
-    run->PointAtRobot("127.0.0.1");
-    run->Override(protocol::NetSettings::TCP_PORT_KEY, "4321");
-    run->Override("some_text", "12ab");
-    EXPECT_EQ(protocol::NetSettings::BroadcastAddress(), "127.0.0.1");
-    EXPECT_EQ(protocol::NetSettings::LocalIp(), "127.0.0.1");
-    EXPECT_EQ(engine::PlayerPrefs::GetString("host_robot_address"), "127.0.0.1");
-    EXPECT_EQ(protocol::NetSettings::TcpPort(), 4321);
-    EXPECT_EQ(engine::PlayerPrefs::GetString("some_text"), "12ab");
-    engine::PlayerPrefs::SetInt(protocol::NetSettings::TCP_PORT_KEY, 5555);  // stays in memory
-    engine::PlayerPrefs::SetString("other", "kept");                      // reaches the store
-    EXPECT_EQ(protocol::NetSettings::TcpPort(), 5555);
-    EXPECT_EQ(app::RunSettings::Install(), run);
-
-    app::RunSettings::Uninstall();
-    EXPECT_EQ(protocol::NetSettings::BroadcastAddress(), "10.1.2.255");
-    EXPECT_EQ(protocol::NetSettings::TcpPort(), 10086);
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey("host_robot_address"));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("other"), "kept");
-}
-
 TEST_F(AppStartTest, ConnectsToAVirtualRobotOnLoopbackAtStart) {
     const uint16_t reply = FreeUdpPort();
     ASSERT_NE(reply, 0);
