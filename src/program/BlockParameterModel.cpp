@@ -5,14 +5,15 @@
 #include "program/ActionInstructions.h"
 #include "program/ControlInstructions.h"
 #include "program/InstructionFactory.h"
-#include "program/NumberText.h"
 #include "program/OperatorInstructions.h"
 #include "program/SensorInstructions.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace program {
 
 using shell::DebugUtil;
+using shell::NumberText;
 
 namespace {
 const std::string kItem = "ui.scratch_programming_view.intruction_item.";

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace program {
 
@@ -104,7 +104,7 @@ constexpr int MAX_NESTED_WRITE_DEPTH = 40;
 
 void AppendNumber(std::string& out, float v) {
     if (!std::isfinite(v)) v = 0;
-    out += shell::DebugUtil::ToText(shell::FormatArg(v));
+    out += shell::NumberText::FloatText(v);
 }
 
 void AppendQuoted(std::string& out, const std::string& s) {

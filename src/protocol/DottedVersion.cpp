@@ -1,36 +1,18 @@
 #include "protocol/DottedVersion.h"
 
 #include "platform/engine/core/Console.h"
+#include "shell/NumberText.h"
 
 namespace protocol {
 namespace {
 
 uint8_t ParsePart(std::string_view part) {
-    std::string_view digits = part;
-    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-    while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-    const char* reason = nullptr;
-    unsigned value = 0;
-    if (digits.empty()) {
-        reason = "Input string was not a number.";
-    } else {
-        for (char c : digits) {
-            if (c < '0' || c > '9') {
-                reason = "Input string was not a number.";
-                break;
-            }
-            value = value * 10 + static_cast<unsigned>(c - '0');
-            if (value > 255) {
-                reason = "Value was outside 0 to 255.";
-                break;
-            }
-        }
-    }
-    if (reason) {
-        engine::Console::Info("try to parse " + std::string(part) + " to Byte fail." + reason);
-        return 0;
-    }
-    return static_cast<uint8_t>(value);
+    shell::NumberText::Error error = shell::NumberText::Error::None;
+    if (auto v = shell::NumberText::ReadInteger<uint8_t>(part, &error)) return *v;
+    const char* reason = error == shell::NumberText::Error::OutOfRange ? "Value was outside 0 to 255."
+                                                                      : "Input string was not a number.";
+    engine::Console::Info("try to parse " + std::string(part) + " to Byte fail." + reason);
+    return 0;
 }
 
 }  // namespace
@@ -58,7 +40,7 @@ std::string DottedVersion::ToText(const Bytes& bytes) {
     std::string s;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i) s += '.';
-        s += std::to_string(bytes[i]);
+        s += shell::NumberText::IntText(bytes[i]);
     }
     return s;
 }

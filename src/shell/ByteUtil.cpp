@@ -2,9 +2,10 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <stdexcept>
+
+#include "shell/NumberText.h"
 
 namespace shell {
 namespace {
@@ -140,19 +141,7 @@ int32_t ByteUtil::LeftMove(int32_t value, int length) {
 
 int32_t ByteUtil::RightMove(int32_t value, int length) { return value >> (length & 31); }
 
-int32_t ByteUtil::GetIntTryParse(std::string_view str) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!str.empty() && isSpace(str.front())) str.remove_prefix(1);
-    while (!str.empty() && isSpace(str.back())) str.remove_suffix(1);
-    if (!str.empty() && str.front() == '+') {
-        str.remove_prefix(1);
-        if (!str.empty() && (str.front() == '-' || str.front() == '+')) return 0;
-    }
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(str.data(), str.data() + str.size(), value);
-    if (ec != std::errc() || end != str.data() + str.size() || str.empty()) return 0;
-    return value;
-}
+int32_t ByteUtil::GetIntTryParse(std::string_view str) { return NumberText::ReadInt(str).value_or(0); }
 
 uint8_t ByteUtil::setBit(uint8_t byTargetByte, int nTargetPos, int nValue) {
     if (nTargetPos < 0 || nTargetPos > 7 || (nValue != 0 && nValue != 1)) return 0;

@@ -10,6 +10,7 @@
 
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/store/PlayerPrefs.h"
+#include "shell/NumberText.h"
 
 namespace shell {
 namespace fs = std::filesystem;
@@ -104,10 +105,10 @@ std::string ApplySpec(const FormatArg& a, std::string_view spec) {
 
 std::string DebugUtil::ToText(const FormatArg& a) {
     switch (a.type) {
-        case FormatArg::Type::Signed: return std::to_string(a.i);
+        case FormatArg::Type::Signed: return NumberText::IntText(a.i);
         case FormatArg::Type::Unsigned: return std::to_string(a.u);
-        case FormatArg::Type::Float: return fmt::format("{}", static_cast<float>(a.d));
-        case FormatArg::Type::Double: return fmt::format("{}", a.d);
+        case FormatArg::Type::Float: return NumberText::FloatText(static_cast<float>(a.d));
+        case FormatArg::Type::Double: return NumberText::DoubleText(a.d);
         case FormatArg::Type::Bool: return a.b ? "True" : "False";
         case FormatArg::Type::String: return a.s;
     }
@@ -147,7 +148,8 @@ std::string DebugUtil::FormatArgs(std::string_view f, const std::vector<FormatAr
             }
             if (ok && comma != std::string_view::npos) {
                 std::string a(head.substr(comma + 1));
-                try { align = std::stoi(a); } catch (...) { ok = false; }
+                if (auto v = NumberText::ReadInt(a)) align = *v;
+                else ok = false;
                 if (align > kMaxFormatWidth || align < -kMaxFormatWidth) ok = false;
             }
             if (!ok || index >= args.size()) {  // not a placeholder we can fill: keep it as written

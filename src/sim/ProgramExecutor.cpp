@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/NumberText.h"
 #include "sim/Numbers.h"
 
 namespace sim {
@@ -26,14 +27,8 @@ json Num(double v) {
     float f = static_cast<float>(v);
     if (!std::isfinite(f)) return nullptr;
     if (f == std::floor(f) && std::fabs(f) < 1e15) return static_cast<int64_t>(f);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(f));
-    for (int prec = 6; prec <= 9; ++prec) {
-        char b2[32];
-        std::snprintf(b2, sizeof b2, "%.*g", prec, double(f));
-        if (std::strtof(b2, nullptr) == f) return std::strtod(b2, nullptr);
-    }
-    return std::strtod(buf, nullptr);
+    // The double nearest the float's decimal text form prints as that same text.
+    return shell::NumberText::ReadDouble(shell::NumberText::FloatText(f)).value_or(double(f));
 }
 
 bool IsSensorCode(int f) {

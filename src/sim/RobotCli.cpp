@@ -13,6 +13,7 @@
 
 #include "protocol/MessageClass.h"
 #include "protocol/MessagePairs.h"
+#include "shell/NumberText.h"
 #include "sim/ProgramExecutor.h"
 #include "sim/VirtualRobot.h"
 
@@ -45,23 +46,18 @@ bool ParseReading(const std::string& text, int& code, double& value, std::string
         return false;
     }
     std::string c = text.substr(0, eq), v = text.substr(eq + 1);
-    try {
-        size_t used = 0;
-        long n = std::stol(c, &used);
-        if (used != c.size() || n < 0 || n > 65535) throw std::invalid_argument("code");
-        code = int(n);
-    } catch (...) {
+    const auto n = shell::NumberText::ReadInteger<uint16_t>(c);
+    if (!n) {
         why = "--reading \"" + text + "\": \"" + c + "\" is not a function code (0 to 65535)";
         return false;
     }
-    try {
-        size_t used = 0;
-        value = std::stod(v, &used);
-        if (used != v.size() || !std::isfinite(value)) throw std::invalid_argument("value");
-    } catch (...) {
+    const auto d = shell::NumberText::ReadDouble(v);
+    if (!d) {
         why = "--reading \"" + text + "\": \"" + v + "\" is not a number";
         return false;
     }
+    code = int(*n);
+    value = *d;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/SimWorld.h"
 
+#include "shell/NumberText.h"
 #include "sim/Numbers.h"
 
 #include <algorithm>
@@ -128,14 +129,9 @@ std::optional<SimWorld> SimWorld::Parse(const std::string& text, std::string* er
             const auto& r = root.at("readings");
             if (!r.is_object()) throw std::runtime_error("\"readings\" must be an object of function code to value");
             for (auto it = r.begin(); it != r.end(); ++it) {
-                size_t used = 0;
-                int code = -1;
-                try {
-                    code = std::stoi(it.key(), &used);
-                } catch (...) {
-                }
-                if (used != it.key().size() || code < 0 || code > 65535)
-                    throw std::runtime_error("readings: \"" + it.key() + "\" is not a function code (0 to 65535)");
+                const auto key = shell::NumberText::ReadInteger<uint16_t>(it.key());
+                if (!key) throw std::runtime_error("readings: \"" + it.key() + "\" is not a function code (0 to 65535)");
+                const int code = *key;
                 auto& list = w.readings[code];
                 const std::string at = "readings[\"" + it.key() + "\"]";
                 if (it.value().is_number()) {

@@ -13,6 +13,7 @@
 #include "protocol/MessageTypes.h"
 #include "protocol/RunControlMessages.h"
 #include "platform/host/RobotFrames.h"
+#include "shell/NumberText.h"
 #include "sim/DownloadFile.h"
 #include "sim/LiveCommands.h"
 #include "sim/ProgramExecutor.h"
@@ -62,9 +63,9 @@ std::optional<std::array<uint8_t, 4>> ParseDottedVersion(const std::string& text
         if (n >= 4 || part.empty() || part.size() > 3) return std::nullopt;
         for (char c : part)
             if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        int x = std::stoi(part);
-        if (x > 255) return std::nullopt;
-        v[n++] = uint8_t(x);
+        const auto x = shell::NumberText::ReadInteger<uint8_t>(part);
+        if (!x) return std::nullopt;
+        v[n++] = *x;
     }
     if (n != 4 || text.back() == '.') return std::nullopt;
     return v;

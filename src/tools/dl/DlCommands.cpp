@@ -8,12 +8,12 @@
 
 #include "download/ScratchDownloadCommand.h"
 #include "download/ScratchDownloadController.h"
+#include "platform/engine/core/Utf8.h"
 #include "platform/engine/scene/GameObject.h"
-#include "program/NumberText.h"
 #include "program/ProjectFormat.h"
 #include "program/ProjectWorkspace.h"
-#include "platform/engine/core/Utf8.h"
 #include "resources/FileUtil.h"
+#include "shell/NumberText.h"
 
 namespace tools::dl {
 
@@ -50,7 +50,7 @@ std::string Hex4(unsigned v) {
     return b;
 }
 
-std::string Value(float v) { return program::NumberText::FloatText(v); }
+std::string Value(float v) { return shell::NumberText::FloatText(v); }
 }  // namespace
 
 std::string DlCommands::FunctionLabel(int code) {
