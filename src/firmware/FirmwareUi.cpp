@@ -1,12 +1,10 @@
 #include "firmware/FirmwareUi.h"
 
-#include <map>
-
-#include "firmware/FirmwareUpgradeView.h"
-#include "platform/engine/scene/GameObject.h"
-#include "platform/engine/scene/WeakRef.h"
 #include "shell/DebugUtil.h"
+#include "ui/PopupView.h"
+#include "ui/ToastView.h"
 #include "ui/UIManager.h"
+#include "ui/ViewScripts.h"
 
 namespace firmware {
 
@@ -15,9 +13,10 @@ std::shared_ptr<FirmwareUi>& Slot() {
     static std::shared_ptr<FirmwareUi> ui;
     return ui;
 }
-std::map<std::string, engine::WeakRef<engine::GameObject>>& Views() {
-    static std::map<std::string, engine::WeakRef<engine::GameObject>> v;
-    return v;
+// Whether the scripts draw what the façade's call asks for (the façade itself drops a call
+// silently while they do not).
+bool ScriptsHave(const ui::ScriptCall& cached, const char* globalPath) {
+    return cached || ui::ViewScripts::Find(globalPath);
 }
 }  // namespace
 
@@ -28,33 +27,34 @@ FirmwareUi& FirmwareUi::Get() {
 
 void FirmwareUi::Set(std::shared_ptr<FirmwareUi> ui) { Slot() = std::move(ui); }
 
-void BuiltInFirmwareUi::OpenPopup(const std::string& title, const std::string& msg, PopupType, std::function<void()>,
-                                  std::function<void()>) {
+void BuiltInFirmwareUi::OpenPopup(const std::string& title, const std::string& msg, PopupType type,
+                                  std::function<void()> ok, std::function<void()> cancel) {
+    if (ScriptsHave(ui::PopupView::openPopupViewAction, ui::PopupView::OPEN_POPUP_VIEW)) {
+        ui::PopupView::OpenView(title, msg, type, std::move(ok), std::move(cancel));
+        return;
+    }
     shell::DebugUtil::MyLogWarning("popup (no popup service): {0} / {1}", title, msg);
 }
 
-void BuiltInFirmwareUi::ClosePopup() {}
+void BuiltInFirmwareUi::ClosePopup() {
+    if (ScriptsHave(ui::PopupView::closePopupViewAction, ui::PopupView::CLOSE_POPUP_VIEW)) ui::PopupView::CloseView();
+}
 
-void BuiltInFirmwareUi::Toast(const std::string& msg) { shell::DebugUtil::MyLog("toast (no toast service): {0}", msg); }
+void BuiltInFirmwareUi::Toast(const std::string& msg) {
+    if (ScriptsHave(ui::ToastView::toastViewPlayEffB, ui::ToastView::TOAST_VIEW_PLAY_EFF_B)) {
+        ui::ToastView::PlayEffB(msg);
+        return;
+    }
+    shell::DebugUtil::MyLog("toast (no toast service): {0}", msg);
+}
 
 engine::GameObject* BuiltInFirmwareUi::OpenView(const std::string& path) {
-    if (auto* mgr = ui::UIManager::instance())
-        if (engine::GameObject* go = mgr->OpenView(path)) return go;
-    // No view manager, or no layout for the view: the progress view is built in code.
-    auto& ref = Views()[path];
-    if (auto* go = ref.get()) return go;
-    if (path != FirmwareUpgradeView::PREFAB_PATH) return nullptr;
-    engine::GameObject* go = FirmwareUpgradeView::BuildInCode();
-    ref = engine::WeakRef<engine::GameObject>(go);
-    return go;
+    auto* mgr = ui::UIManager::instance();
+    return mgr ? mgr->OpenView(path) : nullptr;
 }
 
 void BuiltInFirmwareUi::CloseView(const std::string& path) {
     if (auto* mgr = ui::UIManager::instance()) mgr->CloseView(path);
-    auto it = Views().find(path);
-    if (it == Views().end()) return;
-    if (auto* go = it->second.get()) engine::GameObject::Destroy(go);
-    Views().erase(it);
 }
 
 }  // namespace firmware

@@ -1,9 +1,9 @@
 #pragma once
 // FirmwareUi: what the firmware upgrade needs of the UI: the popup and toast façades (script
-// functions that draw them) and the view manager's open and close. The script host installs the
-// one that draws prompts through the scripts; until then the built-in one below logs prompts and
-// toasts. Views go to ui::UIManager, or are built in code when there is no view manager or it
-// cannot load the view's layout. Tests install a double.
+// functions that draw them) and the view manager's open and close. The built-in one below hands
+// prompts and toasts to ui::PopupView / ui::ToastView while the scripts have the functions that
+// draw them, and logs them otherwise; views are opened and closed by ui::UIManager by layout
+// path, as every view (none without a view manager). Tests install a double.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +38,8 @@ public:
     static void Set(std::shared_ptr<FirmwareUi> ui);
 };
 
-// The built-in stand-in: prompts and toasts are log lines; views through the view manager.
+// The built-in one: prompts and toasts through the ui façades (log lines while no script draws
+// them); views through the view manager.
 class BuiltInFirmwareUi : public FirmwareUi {
 public:
     void OpenPopup(const std::string& title, const std::string& msg, PopupType type, std::function<void()> ok,

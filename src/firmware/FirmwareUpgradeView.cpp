@@ -3,8 +3,6 @@
 #include "firmware/FirmwareUi.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "shell/DebugUtil.h"
 
 namespace firmware {
@@ -31,16 +29,6 @@ void FirmwareUpgradeView::SetProgress(float progress) {
     _progressText = shell::DebugUtil::Format("{0:N2}%", double(progress) * 100.0);
     if (slider) slider->SetValue(progress);
     if (progressTxt) progressTxt->SetText(_progressText);
-}
-
-engine::GameObject* FirmwareUpgradeView::BuildInCode() {
-    auto* root = engine::RectTransform::Create("firmware_upgrade_view");
-    root->gameObject()->AddComponent<engine::Canvas>();
-    auto* view = root->gameObject()->AddComponent<FirmwareUpgradeView>();
-    view->tipsTxt = engine::RectTransform::Create("tipsTxt", root)->gameObject()->AddComponent<engine::Text>();
-    view->slider = engine::RectTransform::Create("slider", root)->gameObject()->AddComponent<engine::Slider>();
-    view->progressTxt = engine::RectTransform::Create("progressTxt", root)->gameObject()->AddComponent<engine::Text>();
-    return root->gameObject();
 }
 
 void FirmwareUpgradeView::Transfer(engine::PrefabArchive& a) {

@@ -1,8 +1,8 @@
 #pragma once
-// FirmwareUpgradeView: the transfer's progress view ("ui/firmware_upgrade/firmware_upgrade_view"):
-// a tip text, a slider from 0 to 1 and the percentage ("50.00%"). Its state (tips(), progress(),
-// progressText()) is kept in the component itself, so it reads the same with or without the
-// text and slider elements (a layout sets them; BuildInCode makes plain ones).
+// FirmwareUpgradeView: the transfer's progress view, opened by the view manager from its layout
+// "ui/firmware_upgrade/firmware_upgrade_view": a tip text, a slider from 0 to 1 and the
+// percentage ("50.00%"). Its state (tips(), progress(), progressText()) is kept in the component
+// itself, so it can be read without a window and without the elements.
 #include <string>
 
 #include "platform/engine/prefab/ComponentRegistry.h"
@@ -35,9 +35,6 @@ public:
     const std::string& tips() const { return _tips; }
     float progress() const { return _progress; }
     const std::string& progressText() const { return _progressText; }
-
-    // A root object "firmware_upgrade_view" with a canvas, the view and its three elements.
-    static engine::GameObject* BuildInCode();
 
     void Transfer(engine::PrefabArchive& a);
 

@@ -1,6 +1,7 @@
 #pragma once
-// Doubles for the firmware tests: the popup, toast and view services, and a host bridge that
-// records the files handed to it.
+// Doubles for the firmware tests: the popup, toast and view services (the progress view is
+// instantiated from its packaged layout, without a view manager), and a host bridge that records
+// the files handed to it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "firmware/FirmwareUi.h"
 #include "firmware/FirmwareUpgradeView.h"
 #include "host/BaseCall.h"
+#include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/WeakRef.h"
 
@@ -35,7 +37,11 @@ public:
     engine::GameObject* OpenView(const std::string& path) override {
         if (path != firmware::FirmwareUpgradeView::PREFAB_PATH) return nullptr;
         ++viewOpens;
-        if (!view) view = engine::WeakRef<engine::GameObject>(firmware::FirmwareUpgradeView::BuildInCode());
+        if (!view) {
+            auto prefab = engine::Prefab::Load(path);
+            if (!prefab) return nullptr;
+            view = engine::WeakRef<engine::GameObject>(prefab->Instantiate());
+        }
         return view.get();
     }
     void CloseView(const std::string& path) override {

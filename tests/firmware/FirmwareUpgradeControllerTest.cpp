@@ -415,20 +415,3 @@ TEST_F(FirmwareUpgradeControllerTest, ProgressViewFormat) {
     EXPECT_EQ(view->progressText(), "3.14%");
     EXPECT_EQ(ui->viewOpens, 1);
 }
-
-TEST(BuiltInFirmwareUiTest, ProgressViewWithoutALayout) {
-    bbtest::ResetEngine();
-    firmware::BuiltInFirmwareUi ui;
-    auto* go = ui.OpenView(FirmwareUpgradeView::PREFAB_PATH);
-    ASSERT_TRUE(go);
-    auto* view = go->GetComponent<FirmwareUpgradeView>();
-    ASSERT_TRUE(view);
-    EXPECT_TRUE(view->tipsTxt && view->slider && view->progressTxt);
-    EXPECT_EQ(ui.OpenView(FirmwareUpgradeView::PREFAB_PATH), go) << "one view per path";
-    EXPECT_EQ(ui.OpenView("ui/other/view"), nullptr);
-    engine::WeakRef<engine::GameObject> ref(go);
-    ui.CloseView(FirmwareUpgradeView::PREFAB_PATH);
-    engine::FrameLoop::Main().Step(0.02);
-    EXPECT_FALSE(ref);
-    bbtest::ResetEngine();
-}
