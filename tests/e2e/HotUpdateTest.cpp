@@ -319,3 +319,22 @@ TEST_F(HotUpdate, DeletedLocalFileIsFetchedAgain) {
     EXPECT_EQ(server->RequestCount("/g_googleplay/android/1.2.3/7/data/b.bin"), 0);
     EXPECT_EQ(mgr->LoadText("data/a.bin"), "A");
 }
+
+TEST_F(HotUpdate, CancelInTheUpdateQuestionFinishesOfflineWithoutDownloading) {
+    FourMiB();
+    StartCheck();
+    ASSERT_TRUE(RunUntil([&] { return View()->downloadState() == DownloadState::NeedUpdate; }));
+    auto* preload = checker->gameObject()->GetComponent<ResPreload>();
+    ASSERT_TRUE(preload);
+    engine::WeakRef<ResPreload> pass(preload);
+    View()->OnCancleBtnClickHandler();
+    ASSERT_TRUE(RunCheck());
+    Frame();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(log->Contains("网络错误!"));
+    EXPECT_FALSE(pass);  // the waiting pass ends with the check
+    EXPECT_FALSE(checkerRef);
+    EXPECT_TRUE(FileRequests().empty());
+    EXPECT_FALSE(HotExists("data/f1.bin"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("res_verson", 1), 7);  // the packaged copy's version
+}
