@@ -252,47 +252,19 @@ ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseBlock(co
         case InstructionItemType::CompareLessThanInstructionItem:
         case InstructionItemType::CompareEqualInstructionItem:
         case InstructionItemType::CompareGreaterThanInstructionItem: {
-            float typed1 = 0, typed2 = 0;
             int code = 0;
             switch (type) {
-                case InstructionItemType::AdditionInstructionItem:
-                    typed1 = As<program::AdditionInstruction>(x).augend;
-                    typed2 = As<program::AdditionInstruction>(x).addend;
-                    code = Cmd::CALC_ADD;
-                    break;
-                case InstructionItemType::SubtractionInstructionItem:
-                    typed1 = As<program::SubtractionInstruction>(x).minuend;
-                    typed2 = As<program::SubtractionInstruction>(x).subtrahend;
-                    code = Cmd::CALC_SUBTRACT;
-                    break;
-                case InstructionItemType::MultiplicationInstructionItem:
-                    typed1 = As<program::MultiplicationInstruction>(x).multiplicand;
-                    typed2 = As<program::MultiplicationInstruction>(x).multiplier;
-                    code = Cmd::CALC_MULTIPLY;
-                    break;
-                case InstructionItemType::DivisionInstructionItem:
-                    typed1 = As<program::DivisionInstruction>(x).dividend;
-                    typed2 = As<program::DivisionInstruction>(x).divisor;
-                    code = Cmd::CALC_DIVIDE;
-                    break;
-                case InstructionItemType::CompareLessThanInstructionItem:
-                    typed1 = As<program::CompareLessThanInstruction>(x).operandA;
-                    typed2 = As<program::CompareLessThanInstruction>(x).operandB;
-                    code = Cmd::CALC_LESS;
-                    break;
-                case InstructionItemType::CompareEqualInstructionItem:
-                    typed1 = As<program::CompareEqualInstruction>(x).operandA;
-                    typed2 = As<program::CompareEqualInstruction>(x).operandB;
-                    code = Cmd::CALC_EQUAL;
-                    break;
-                default:
-                    typed1 = As<program::CompareGreaterThanInstruction>(x).operandA;
-                    typed2 = As<program::CompareGreaterThanInstruction>(x).operandB;
-                    code = Cmd::CALC_GREATER;
-                    break;
+                case InstructionItemType::AdditionInstructionItem: code = Cmd::CALC_ADD; break;
+                case InstructionItemType::SubtractionInstructionItem: code = Cmd::CALC_SUBTRACT; break;
+                case InstructionItemType::MultiplicationInstructionItem: code = Cmd::CALC_MULTIPLY; break;
+                case InstructionItemType::DivisionInstructionItem: code = Cmd::CALC_DIVIDE; break;
+                case InstructionItemType::CompareLessThanInstructionItem: code = Cmd::CALC_LESS; break;
+                case InstructionItemType::CompareEqualInstructionItem: code = Cmd::CALC_EQUAL; break;
+                default: code = Cmd::CALC_GREATER; break;
             }
+            const auto [typed1, typed2] = program::OperandFields(x);
             uint8_t type1 = 0, type2 = 0;
-            float value1 = typed1, value2 = typed2;
+            float value1 = *typed1, value2 = *typed2;
             if (x.operand1Instruction) {
                 if (type == InstructionItemType::CompareEqualInstructionItem) DebugUtil::MyLog("不是空");
                 const int r1 = ParseReporter(x.operand1Instruction.get());

@@ -303,38 +303,7 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
         case InstructionItemType::CompareLessThanInstructionItem:
         case InstructionItemType::CompareEqualInstructionItem:
         case InstructionItemType::CompareGreaterThanInstructionItem: {
-            float* first = nullptr;
-            float* second = nullptr;
-            switch (type) {
-                case InstructionItemType::AdditionInstructionItem:
-                    first = &static_cast<AdditionInstruction*>(raw)->augend;
-                    second = &static_cast<AdditionInstruction*>(raw)->addend;
-                    break;
-                case InstructionItemType::SubtractionInstructionItem:
-                    first = &static_cast<SubtractionInstruction*>(raw)->minuend;
-                    second = &static_cast<SubtractionInstruction*>(raw)->subtrahend;
-                    break;
-                case InstructionItemType::MultiplicationInstructionItem:
-                    first = &static_cast<MultiplicationInstruction*>(raw)->multiplicand;
-                    second = &static_cast<MultiplicationInstruction*>(raw)->multiplier;
-                    break;
-                case InstructionItemType::DivisionInstructionItem:
-                    first = &static_cast<DivisionInstruction*>(raw)->dividend;
-                    second = &static_cast<DivisionInstruction*>(raw)->divisor;
-                    break;
-                case InstructionItemType::CompareLessThanInstructionItem:
-                    first = &static_cast<CompareLessThanInstruction*>(raw)->operandA;
-                    second = &static_cast<CompareLessThanInstruction*>(raw)->operandB;
-                    break;
-                case InstructionItemType::CompareEqualInstructionItem:
-                    first = &static_cast<CompareEqualInstruction*>(raw)->operandA;
-                    second = &static_cast<CompareEqualInstruction*>(raw)->operandB;
-                    break;
-                default:
-                    first = &static_cast<CompareGreaterThanInstruction*>(raw)->operandA;
-                    second = &static_cast<CompareGreaterThanInstruction*>(raw)->operandB;
-                    break;
-            }
+            const auto [first, second] = OperandFields(*raw);
             auto operand = [&](std::string name, std::string key, float* f, bool divisor) {
                 Impl::FieldRule r;
                 r.kind = divisor ? Impl::FieldKind::Divisor : Impl::FieldKind::Operand;

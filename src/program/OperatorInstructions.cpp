@@ -6,6 +6,45 @@ namespace program {
 
 using shell::DebugUtil;
 
+std::pair<float*, float*> OperandFields(Instruction& x) {
+    switch (x.ItemType()) {
+        case InstructionItemType::AdditionInstructionItem: {
+            auto& i = static_cast<AdditionInstruction&>(x);
+            return {&i.augend, &i.addend};
+        }
+        case InstructionItemType::SubtractionInstructionItem: {
+            auto& i = static_cast<SubtractionInstruction&>(x);
+            return {&i.minuend, &i.subtrahend};
+        }
+        case InstructionItemType::MultiplicationInstructionItem: {
+            auto& i = static_cast<MultiplicationInstruction&>(x);
+            return {&i.multiplicand, &i.multiplier};
+        }
+        case InstructionItemType::DivisionInstructionItem: {
+            auto& i = static_cast<DivisionInstruction&>(x);
+            return {&i.dividend, &i.divisor};
+        }
+        case InstructionItemType::CompareLessThanInstructionItem: {
+            auto& i = static_cast<CompareLessThanInstruction&>(x);
+            return {&i.operandA, &i.operandB};
+        }
+        case InstructionItemType::CompareEqualInstructionItem: {
+            auto& i = static_cast<CompareEqualInstruction&>(x);
+            return {&i.operandA, &i.operandB};
+        }
+        case InstructionItemType::CompareGreaterThanInstructionItem: {
+            auto& i = static_cast<CompareGreaterThanInstruction&>(x);
+            return {&i.operandA, &i.operandB};
+        }
+        default: return {nullptr, nullptr};
+    }
+}
+
+std::pair<const float*, const float*> OperandFields(const Instruction& x) {
+    // Only reads through the pointers it hands out.
+    return OperandFields(const_cast<Instruction&>(x));
+}
+
 namespace {
 const char* TrueFalse(float r) { return r == 1.0f ? "true" : "false"; }
 }  // namespace

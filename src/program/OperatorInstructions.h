@@ -4,6 +4,8 @@
 // (operand1Instruction / operand2Instruction); both are started at once and the instruction
 // completes when both have reported. A reported value replaces the field's value. All
 // arithmetic is 32-bit float; division by 0 gives 0; comparisons give 1 or 0 (exact equality).
+#include <utility>
+
 #include "program/Instruction.h"
 
 namespace program {
@@ -41,5 +43,10 @@ BB_OPERATOR_INSTRUCTION(CompareEqualInstruction, CompareEqualInstructionItem, "C
 BB_OPERATOR_INSTRUCTION(CompareGreaterThanInstruction, CompareGreaterThanInstructionItem, "CompareGreaterThanInstruction", operandA, operandB)
 
 #undef BB_OPERATOR_INSTRUCTION
+
+// The two typed operand fields of an operator or comparison, in operand order (augend and
+// addend, ..., operandA and operandB); both none for any other instruction.
+std::pair<float*, float*> OperandFields(Instruction& instruction);
+std::pair<const float*, const float*> OperandFields(const Instruction& instruction);
 
 }  // namespace program
