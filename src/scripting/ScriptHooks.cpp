@@ -5,7 +5,6 @@
 #include "platform/script/LuaClass.h"
 #include "protocol/MessageController.h"
 #include "scripting/LuaMgr.h"
-#include "scripting/ScriptFirmwareUi.h"
 #include "ui/ViewScripts.h"
 
 namespace scripting {
@@ -46,15 +45,11 @@ void ScriptHooks::Install(LuaMgr& host) {
         if (!fn.IsFunction()) return {};
         return [fn, path](const std::vector<ui::ScriptArg>& args) { CallWithArgs(fn, path, args); };
     });
-    // Only in place of the built-in stand-in: a UI the app set at start stays.
-    if (dynamic_cast<firmware::BuiltInFirmwareUi*>(&firmware::FirmwareUi::Get()))
-        firmware::FirmwareUi::Set(std::make_shared<ScriptFirmwareUi>());
 }
 
 void ScriptHooks::Uninstall(LuaMgr& /*host*/) {
     protocol::MessageController::SetScriptLookup({});
     ui::ViewScripts::SetFinder(nullptr);
-    if (dynamic_cast<ScriptFirmwareUi*>(&firmware::FirmwareUi::Get())) firmware::FirmwareUi::Set(nullptr);
     if (auto* mc = protocol::MessageController::instance()) {
         mc->luaReceive = nullptr;
         mc->luaReceiveSpecail = nullptr;

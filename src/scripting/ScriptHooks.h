@@ -4,8 +4,8 @@
 //     "CSharpManager.recevieSpecialMessage", found when the scripts call
 //     MessageController.InitLuaMessageController();
 //   - the popup and toast façades: "CSharpManager.OpenPopupView", "…ClosePopupView",
-//     "…LowBrainVersionTip", "…ToastViewPlayEffB" (the firmware upgrade's FirmwareUi now; the
-//     view manager's PopupView and ToastView once they exist).
+//     "…LowBrainVersionTip", "…ToastViewPlayEffB": the view manager's PopupView and ToastView
+//     find them through ViewScripts (the firmware upgrade's prompts go through those façades).
 // Install runs when the host wakes; Uninstall when it goes, so no hook outlives the engine.
 namespace scripting {
 
