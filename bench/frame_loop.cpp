@@ -18,7 +18,9 @@ void BM_FrameWithComponentsAndDelays(benchmark::State& state) {
     engine::Scene::Current().Reset();
     loop.Reset();
     for (int i = 0; i < count; ++i) {
-        auto* go = engine::GameObject::Create("c" + std::to_string(i));
+        std::string name = "c";
+        name += std::to_string(i);
+        auto* go = engine::GameObject::Create(name);
         go->AddComponent<Counter>();
         loop.Delay(1e6 + i, [] {});
     }
