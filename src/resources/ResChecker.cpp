@@ -14,6 +14,7 @@
 #include "resources/ValidData.h"
 #include "shell/ApplicationConfig.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace resources {
 using shell::DebugUtil;
@@ -236,9 +237,7 @@ void ResChecker::OnVersionFile(std::shared_ptr<FileObj> file) {
             LoadLocalManifest();
             CompleteLater();
         } else {
-            uint8_t rv = 0;
-            std::string err;
-            if (!VersionData::TryParseByte(resText, rv, err)) rv = 0;
+            const uint8_t rv = shell::NumberText::ReadInteger<uint8_t>(resText).value_or(0);
             if (rv < ResUtil::localResVersion()) {
                 DebugUtil::MyLog("资源版本号{0}比当前版本号{1}小，不更新。", static_cast<int>(rv), ResUtil::localResVersion());
                 LoadLocalManifest();

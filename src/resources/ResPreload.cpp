@@ -7,6 +7,7 @@
 #include "resources/ResUtil.h"
 #include "shell/ApplicationConfig.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace resources {
 using shell::DebugUtil;
@@ -212,14 +213,7 @@ void ResPreload::OnResComplete(const std::string& subPath) {
     remote.assetDic.ForEach([&](const std::string& k, const AssetInfo& a) { local.assetDic.Set(k, a); });
     ResUtil::SaveManifest2Local(local);
 
-    int newVersion = 0;
-    try {
-        size_t used = 0;
-        newVersion = std::stoi(local.version, &used);
-        if (used != local.version.size()) newVersion = 0;
-    } catch (const std::exception&) {
-        newVersion = 0;
-    }
+    const int newVersion = shell::NumberText::ReadInt(local.version).value_or(0);
     int oldVersion = ResUtil::localResVersion();
     if (ResUtil::remoteResVersion != -1 && ResUtil::remoteResVersion != oldVersion) ResUtil::DelRes(std::to_string(oldVersion));
     if (ResUtil::remoteResVersion != -1 && ResUtil::remoteResVersion != newVersion)

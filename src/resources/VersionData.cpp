@@ -1,33 +1,20 @@
 #include "resources/VersionData.h"
 
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace resources {
 
 bool VersionData::TryParseByte(const std::string& text, uint8_t& out, std::string& error) {
-    size_t a = 0, b = text.size();
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (a < b && ws(text[a])) ++a;
-    while (b > a && ws(text[b - 1])) --b;
-    if (a < b && text[a] == '+') ++a;
-    if (a >= b) {
-        error = "Input string was not in a correct format.";
-        return false;
+    shell::NumberText::Error why = shell::NumberText::Error::None;
+    const std::optional<uint8_t> v = shell::NumberText::ReadInteger<uint8_t>(text, &why);
+    if (v) {
+        out = *v;
+        return true;
     }
-    unsigned v = 0;
-    for (size_t i = a; i < b; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            error = "Input string was not in a correct format.";
-            return false;
-        }
-        v = v * 10 + static_cast<unsigned>(text[i] - '0');
-        if (v > 255) {
-            error = "Value was either too large or too small for an unsigned byte.";
-            return false;
-        }
-    }
-    out = static_cast<uint8_t>(v);
-    return true;
+    error = why == shell::NumberText::Error::OutOfRange ? "Value was either too large or too small for an unsigned byte."
+                                                         : "Input string was not in a correct format.";
+    return false;
 }
 
 VersionData::VersionData(const std::string& dotted) {
