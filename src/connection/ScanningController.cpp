@@ -65,22 +65,6 @@ std::shared_ptr<T> BodyOf(const shell::INotificationPtr& note) {
 
 }  // namespace
 
-// ---- StopSignal ----
-
-bool ScanningController::StopSignal::Sleep(int ms) {
-    std::unique_lock lock(m);
-    cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop.load(); });
-    return !stop.load();
-}
-
-void ScanningController::StopSignal::Raise() {
-    {
-        std::lock_guard lock(m);
-        stop = true;
-    }
-    cv.notify_all();
-}
-
 // ---- construction, settings ----
 
 ScanningController::ScanningController() = default;
@@ -300,12 +284,12 @@ void ScanningController::StartUdpReceive() {
     }
     _udp9999Client = std::make_shared<hostactivity::Socket>(std::move(*sock));
     _replyPort = _udp9999Client->LocalPort();
-    _listenerStop = std::make_unique<StopSignal>();
+    _listenerStop = std::make_unique<engine::StopSignal>();
     _udp9999ReceiveThread =
         std::thread(&ScanningController::ListenLoop, this, _listenerStop.get(), _udp9999Client, MessageReceiver());
 }
 
-void ScanningController::ListenLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, Receiver receiver) {
+void ScanningController::ListenLoop(engine::StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, Receiver receiver) {
     for (;;) {
         if (signal->stop.load()) {
             DebugUtil::MyLog("ReceiveUdp9999Data:{0}", "closed");
@@ -342,13 +326,13 @@ void ScanningController::StartBroadcast() {
         return;
     }
     _udpBroadcastSocket = std::make_shared<hostactivity::Socket>(std::move(*sock));
-    _broadcastStop = std::make_unique<StopSignal>();
+    _broadcastStop = std::make_unique<engine::StopSignal>();
     _ipPortBroadcast = {*target, static_cast<uint16_t>(protocol::NetSettings::BroadcastPort())};
     _sendBroadcastThread = std::thread(&ScanningController::BroadcastLoop, this, _broadcastStop.get(),
                                        _udpBroadcastSocket, _ipPortBroadcast, _broadcastBytes);
 }
 
-void ScanningController::BroadcastLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock,
+void ScanningController::BroadcastLoop(engine::StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock,
                                        hostactivity::Endpoint to, Bytes frame) {
     for (int sent = 0; sent < maxBroadcasts && !broadcastReceived() && !signal->stop.load(); ++sent) {
         std::string error;

@@ -19,7 +19,6 @@
 // that address. The WIFIRequest frame carries the Wi-Fi password and is never logged.
 // Addresses and ports are settings (protocol::NetSettings).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,6 +30,7 @@
 
 #include "connection/ConnectionTypes.h"
 #include "platform/engine/core/Object.h"
+#include "platform/engine/core/StopSignal.h"
 #include "platform/engine/time/Routine.h"
 #include "platform/host/Net.h"
 #include "protocol/Bytes.h"
@@ -115,18 +115,8 @@ public:
 private:
     enum class AttemptKind { Hotspot, CereboWifi, CeridaWifi };
 
-    // Stop flag and wake-up for one group of threads.
-    struct StopSignal {
-        std::atomic<bool> stop{false};
-        std::mutex m;
-        std::condition_variable cv;
-        // Waits up to ms; false when told to stop.
-        bool Sleep(int ms);
-        void Raise();
-    };
-
     struct Tcp {
-        StopSignal signal;
+        engine::StopSignal signal;
         std::mutex sockMutex;
         hostactivity::Socket _tcp10086Socket;  // set by the connect thread once connected
         std::atomic<bool> connected{false};
@@ -142,7 +132,7 @@ private:
     std::string _localIp;
     protocol::Bytes _broadcastBytes;
 
-    std::unique_ptr<StopSignal> _broadcastStop, _listenerStop;
+    std::unique_ptr<engine::StopSignal> _broadcastStop, _listenerStop;
     std::thread _sendBroadcastThread, _udp9999ReceiveThread;
     std::mutex _broadcastSocketMutex;  // the broadcast thread closes, the teardown shuts down
     std::shared_ptr<hostactivity::Socket> _udpBroadcastSocket, _udp9999Client;
@@ -180,9 +170,9 @@ private:
     Receiver MessageReceiver() const;
     void RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver receiver);
     void ReceiveTcp(Tcp* tcp, Receiver receiver);
-    void BroadcastLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, hostactivity::Endpoint to,
+    void BroadcastLoop(engine::StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, hostactivity::Endpoint to,
                        protocol::Bytes frame);
-    void ListenLoop(StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, Receiver receiver);
+    void ListenLoop(engine::StopSignal* signal, std::shared_ptr<hostactivity::Socket> sock, Receiver receiver);
     static void HandOn(const Receiver& receiver, protocol::Bytes frame);
 };
 

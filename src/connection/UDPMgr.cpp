@@ -54,20 +54,6 @@ void UDPMgr::SetHostDataReceiver(std::function<void(const std::string&)> receive
     g_receiver = std::move(receiver);
 }
 
-bool UDPMgr::Signal::Sleep(int ms) {
-    std::unique_lock lock(m);
-    cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop.load(); });
-    return !stop.load();
-}
-
-void UDPMgr::Signal::Raise() {
-    {
-        std::lock_guard lock(m);
-        stop = true;
-    }
-    cv.notify_all();
-}
-
 UDPMgr::~UDPMgr() { CloseSocket(); }
 
 void UDPMgr::Start() { CreateSocket(protocol::NetSettings::DiagnosticRobotIp(), protocol::NetSettings::RobotDataPort()); }
@@ -97,7 +83,7 @@ void UDPMgr::CreateSocket(const std::string& ipStr, int port) {
     serverEnd = {0, clientSocket->LocalPort()};
     _localPort = clientSocket->LocalPort();
     DebugUtil::MyLog("CreateSocket successful");
-    _signal = std::make_unique<Signal>();
+    _signal = std::make_unique<engine::StopSignal>();
     receiveThread = std::thread(&UDPMgr::ReceiveLoop, this, _signal.get(), clientSocket);
 
     // The TCP side connects on the keep-alive thread, so an absent robot never stalls the frame loop.
@@ -105,7 +91,7 @@ void UDPMgr::CreateSocket(const std::string& ipStr, int port) {
     keepAliveThread = std::thread(&UDPMgr::KeepAliveLoop, this, _signal.get(), tcpEnd);
 }
 
-void UDPMgr::KeepAliveLoop(Signal* s, hostactivity::Endpoint tcpEnd) {
+void UDPMgr::KeepAliveLoop(engine::StopSignal* s, hostactivity::Endpoint tcpEnd) {
     std::string error;
     auto tcp = ConnectTcpInterruptible(tcpEnd, 3000, s->stop, &error);
     Bytes start = StartFrame();
@@ -131,7 +117,7 @@ void UDPMgr::KeepAliveLoop(Signal* s, hostactivity::Endpoint tcpEnd) {
     }
 }
 
-void UDPMgr::ReceiveLoop(Signal* s, std::shared_ptr<hostactivity::Socket> sock) {
+void UDPMgr::ReceiveLoop(engine::StopSignal* s, std::shared_ptr<hostactivity::Socket> sock) {
     while (!s->stop.load()) {
         int r = sock->WaitReadable(50);
         if (r == 0) continue;

@@ -8,7 +8,6 @@
 // Threads: receive, and keep-alive (which also makes the TCP connection, so that an absent robot
 // never stalls the frame loop); both stopped and joined by CloseSocket (and on destroy).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/core/StopSignal.h"
 #include "platform/host/Net.h"
 #include "protocol/Bytes.h"
 #include "shell/SingletonMono.h"
@@ -52,13 +52,6 @@ public:
     void OnDestroy() override;
 
 private:
-    struct Signal {
-        std::atomic<bool> stop{false};
-        std::mutex m;
-        std::condition_variable cv;
-        bool Sleep(int ms);
-        void Raise();
-    };
     std::shared_ptr<hostactivity::Socket> clientSocket;
     hostactivity::Endpoint ipEnd;
     hostactivity::Endpoint serverEnd;
@@ -66,12 +59,12 @@ private:
     std::shared_ptr<hostactivity::Socket> tcpclientSocket;
     std::thread receiveThread;
     std::thread keepAliveThread;
-    std::unique_ptr<Signal> _signal;
+    std::unique_ptr<engine::StopSignal> _signal;
     std::atomic<int> _localPort{0};
     std::atomic<bool> _tcpConnected{false};
 
-    void ReceiveLoop(Signal* s, std::shared_ptr<hostactivity::Socket> sock);
-    void KeepAliveLoop(Signal* s, hostactivity::Endpoint tcpEnd);
+    void ReceiveLoop(engine::StopSignal* s, std::shared_ptr<hostactivity::Socket> sock);
+    void KeepAliveLoop(engine::StopSignal* s, hostactivity::Endpoint tcpEnd);
 };
 
 }  // namespace connection
