@@ -7,6 +7,7 @@
 #include "resources/DownloadViewController.h"
 #include "resources/FileObj.h"
 #include "resources/ManifestSigner.h"
+#include "resources/ProgressWatch.h"
 #include "resources/ResConf.h"
 #include "resources/ResMgr.h"
 #include "resources/ResPreload.h"
@@ -164,11 +165,7 @@ engine::Routine ResChecker::PermissionRoutine() {
     _currentProgress = 0;
     _lastProgressTime = Now();
     while (!_request->isDone()) {
-        float p = _request->progress();
-        if (p != _currentProgress) {
-            _currentProgress = p;
-            _lastProgressTime = Now();
-        } else if (Now() - _lastProgressTime > ERR_TIMEOUT) {
+        if (ProgressStalled(_request->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
             _state = 3;
             break;
         }

@@ -16,6 +16,7 @@
 #include "resources/FileUtil.h"
 #include "resources/ManifestSigner.h"
 #include "resources/ModelLoader.h"
+#include "resources/ProgressWatch.h"
 #include "resources/ResLoader.h"
 #include "resources/ResPath.h"
 #include "resources/ResUtil.h"
@@ -701,11 +702,7 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         _lastProgressTime = Now();
         bool stalled = false;
         while (!req->isDone() || (sigReq && !sigReq->isDone())) {
-            float p = req->progress();
-            if (p != _currentProgress) {
-                _currentProgress = p;
-                _lastProgressTime = Now();
-            } else if (Now() - _lastProgressTime > ERR_TIMEOUT) {
+            if (ProgressStalled(req->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
                 stalled = true;
                 break;
             }

@@ -3,6 +3,7 @@
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
 #include "resources/ManifestSigner.h"
+#include "resources/ProgressWatch.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "shell/ApplicationConfig.h"
@@ -57,11 +58,7 @@ engine::Routine ResPreload::LoadManifestRoutine() {
         _lastProgressTime = Now();
         bool stalled = false;
         while (!req->isDone() || (sigReq && !sigReq->isDone())) {
-            float p = req->progress();
-            if (p != _currentProgress) {
-                _currentProgress = p;
-                _lastProgressTime = Now();
-            } else if (Now() - _lastProgressTime > ERR_TIMEOUT) {
+            if (ProgressStalled(req->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
                 stalled = true;
                 break;
             }
