@@ -10,6 +10,7 @@
 #include "ui/ErrorView.h"
 #include "ui/LocalizedText.h"
 #include "ui/PasswordView.h"
+#include "ui/ToastPanel.h"
 
 namespace ui {
 

@@ -25,6 +25,7 @@
 #include "support/LogCapture.h"
 #include "ui/PopupView.h"
 #include "ui/ToastView.h"
+#include "ui/UIManager.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -420,35 +421,58 @@ TEST_F(LuaMgrFilesTest, TheAppsOwnScriptsSetUpCSharpManager) {
 
 TEST_F(LuaMgrFilesTest, TheAppsPopupFillsTheViewAndAnswersItsButtons) {
     UsePackaged(bbtest::SourceDir() + "/resources");
+    ui::UIManager* mgr = ui::UIManager::CreateUIRoot();
     go = engine::GameObject::Create("LuaMgr");
     auto* host = go->AddComponent<LuaMgr>();
     Frames(1);
-    // A popup view as its layout would make it: texts "title" and "message", buttons "ok", "cancel".
-    auto* view = engine::GameObject::Create("popup_view");
-    auto* title = engine::GameObject::Create("title", view)->AddComponent<engine::Text>();
-    auto* message = engine::GameObject::Create("message", view)->AddComponent<engine::Text>();
-    auto* okButton = engine::GameObject::Create("ok", view)->AddComponent<engine::Button>();
-    auto* cancelButton = engine::GameObject::Create("cancel", view)->AddComponent<engine::Button>();
-    script::PushWatched(host->luaEnv->L(), view);
-    script::LuaRef viewRef(host->luaEnv->L(), -1);
-    script::api::Pop(host->luaEnv->L(), 1);
-    host->luaEnv->SetGlobal("testView", viewRef);
-    host->luaEnv->DoString("UIManager = { OpenView = function() return testView end, CloseView = function() closed = true end }");
+    constexpr const char* POPUP = "ui/component/popup_view";
+    auto textAt = [](engine::GameObject* view, const char* path) {
+        engine::GameObject* e = view->Find(path);
+        return e ? e->GetComponent<engine::Text>() : nullptr;
+    };
 
     int ok = 0, cancel = 0;
     scripting::ScriptFunction open("CSharpManager.OpenPopupView");
     std::function<void()> onOk = [&] { ++ok; };
     std::function<void()> onCancel = [&] { ++cancel; };
     ASSERT_TRUE(open(std::string("固件升级"), std::string("Update now?"), 1, onOk, onCancel));
-    EXPECT_EQ(title->text(), "固件升级");
-    EXPECT_EQ(message->text(), "Update now?");
+    ui::BaseView* view = mgr->GetView(POPUP);
+    ASSERT_NE(view, nullptr) << "the popup is a view of the view manager";
+    engine::GameObject* root = view->gameObject();
+    ASSERT_NE(textAt(root, "Panel/Title"), nullptr);
+    EXPECT_EQ(textAt(root, "Panel/Title")->text(), "固件升级");
+    EXPECT_EQ(textAt(root, "Panel/Message")->text(), "Update now?");
+    auto* okButton = root->Find("Panel/Buttons/OkBtn")->GetComponent<engine::Button>();
+    auto* cancelButton = root->Find("Panel/Buttons/CancelBtn")->GetComponent<engine::Button>();
+    ASSERT_TRUE(okButton && cancelButton);
+    EXPECT_TRUE(cancelButton->gameObject()->activeSelf());
     cancelButton->onClick.Invoke();
     EXPECT_EQ(cancel, 1);
     EXPECT_EQ(ok, 0);
-    host->luaEnv->DoString("assert(closed and require('Popup').current == nil)");
+    EXPECT_EQ(mgr->GetView(POPUP), nullptr);
+    host->luaEnv->DoString("assert(require('Popup').current == nil)");
     EXPECT_TRUE(okButton->onClick.Empty()) << "the closed popup left its buttons";
     EXPECT_TRUE(cancelButton->onClick.Empty());
-    engine::GameObject::DestroyImmediate(view);
+
+    // OK only: Cancel hidden; OK answers and closes.
+    ASSERT_TRUE(open(std::string("Notice"), std::string("Done."), 2, onOk, onCancel));
+    ASSERT_NE(mgr->GetView(POPUP), nullptr);
+    root = mgr->GetView(POPUP)->gameObject();
+    EXPECT_FALSE(root->Find("Panel/Buttons/CancelBtn")->activeSelf());
+    root->Find("Panel/Buttons/OkBtn")->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(mgr->GetView(POPUP), nullptr);
+
+    // The toast shows its text and closes itself on the frame loop.
+    scripting::ScriptFunction toast("CSharpManager.ToastViewPlayEffB");
+    ASSERT_TRUE(toast(std::string("保存成功")));
+    ui::BaseView* t = mgr->GetView("ui/component/toast_view");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(textAt(t->gameObject(), "Panel/Message")->text(), "保存成功");
+    Frames(150);
+    EXPECT_EQ(mgr->GetView("ui/component/toast_view"), nullptr);
+    EXPECT_EQ(mgr->currentLayerOrder, 6) << "three opens and three closes";
+    engine::GameObject::DestroyImmediate(mgr->gameObject());
 }
 
 }  // namespace

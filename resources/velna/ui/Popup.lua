@@ -1,12 +1,16 @@
 -- Popup: the popup and the toast the app asks for through CSharpManager.
 -- The popup keeps its two callbacks until the user answers (its "ok" or "cancel" button, or
--- Popup.Answer) or the app closes it. The views are drawn through the view manager when their
--- layouts exist; their texts are the elements "title" and "message".
+-- Popup.Answer) or the app closes it. Both are views of the view manager: the popup's texts are
+-- Popup.TITLE and Popup.MESSAGE, its buttons Popup.OK and Popup.CANCEL (OK shows for types 1 and
+-- 2, Cancel for type 1 only); the toast shows Popup.TOAST_MESSAGE, fades and closes by itself.
 
 local Popup = {
     NoneType = 0, OkCancelType = 1, SureType = 2,
     VIEW = "ui/component/popup_view",
     TOAST_VIEW = "ui/component/toast_view",
+    TITLE = "Panel/Title", MESSAGE = "Panel/Message",
+    OK = "Panel/Buttons/OkBtn", CANCEL = "Panel/Buttons/CancelBtn",
+    TOAST_MESSAGE = "Panel/Message",
     current = nil,    -- { title, message, popupType, onOk, onCancel, view } while a popup is open
     lastToast = nil,
 }
@@ -17,6 +21,10 @@ local function openView(path)
     if ok then return view end
     DebugUtil.MyLogWarning("view {0} not opened: {1}", path, tostring(view))
     return nil
+end
+
+local function closeView(path)
+    if UIManager then pcall(UIManager.CloseView, path) end
 end
 
 local function setText(view, element, text)
@@ -42,12 +50,14 @@ function Popup.Open(title, message, popupType, onOk, onCancel)
     local popup = Popup.current
     popup.view = openView(Popup.VIEW)
     if popup.view then
-        setText(popup.view, "title", title)
-        setText(popup.view, "message", message)
-        onButton(popup, "ok", function() Popup.Answer(true) end)
-        local cancel = popup.view:Find("cancel")
+        setText(popup.view, Popup.TITLE, title)
+        setText(popup.view, Popup.MESSAGE, message)
+        local ok = popup.view:Find(Popup.OK)
+        if ok then ok:SetActive(popup.popupType ~= Popup.NoneType) end
+        local cancel = popup.view:Find(Popup.CANCEL)
         if cancel then cancel:SetActive(popup.popupType == Popup.OkCancelType) end
-        onButton(popup, "cancel", function() Popup.Answer(false) end)
+        onButton(popup, Popup.OK, function() Popup.Answer(true) end)
+        onButton(popup, Popup.CANCEL, function() Popup.Answer(false) end)
     end
 end
 
@@ -65,13 +75,15 @@ function Popup.Close()
     if not p then return end
     Popup.current = nil
     for _, b in ipairs(p.buttons) do b.button.onClick:Remove(b.handler) end
-    if p.view and UIManager then UIManager.CloseView(Popup.VIEW) end
+    if p.view then closeView(Popup.VIEW) end
 end
 
+-- A new toast replaces the one shown, so its time starts again.
 function Popup.Toast(message)
     Popup.lastToast = message
     DebugUtil.MyLog("toast: {0}", message or "")
-    setText(openView(Popup.TOAST_VIEW), "message", message)
+    closeView(Popup.TOAST_VIEW)
+    setText(openView(Popup.TOAST_VIEW), Popup.TOAST_MESSAGE, message)
 end
 
 return Popup
