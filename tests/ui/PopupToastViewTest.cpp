@@ -180,10 +180,18 @@ TEST_F(PopupToastViewTest, ToastFadesAndClosesItselfAfterItsTime) {
     ASSERT_GT(toast->fadeTime, 0);
     Frames(static_cast<int>(toast->showTime / 0.02) - 5);
     EXPECT_FLOAT_EQ(toast->group->alpha, 1);
+    // A point of the dark panel left of the text (screen pixels, origin bottom-left).
+    const float px = 170, py = 84;
+    renderer->Render();
+    const float shown = PixelAt(px, py).r;
     Frames(static_cast<int>(toast->fadeTime / 0.02 / 2) + 5);  // half way through the fade
     ASSERT_NE(mgr->GetView(TOAST), nullptr);
     EXPECT_GT(toast->group->alpha, 0.2f);
     EXPECT_LT(toast->group->alpha, 0.8f);
+    renderer->Render();
+    const float fading = PixelAt(px, py).r;
+    EXPECT_LT(shown, 0.3f);
+    EXPECT_GT(fading, shown + 0.2f) << "the fade is drawn";
     Frames(static_cast<int>(total / 0.02));
     EXPECT_EQ(mgr->GetView(TOAST), nullptr);
     EXPECT_EQ(mgr->currentLayerOrder, 2);
