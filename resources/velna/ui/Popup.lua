@@ -74,7 +74,8 @@ function Popup.Close()
     local p = Popup.current
     if not p then return end
     Popup.current = nil
-    for _, b in ipairs(p.buttons) do b.button.onClick:Remove(b.handler) end
+    -- The view may already be gone (closed by someone else): its buttons then need nothing.
+    for _, b in ipairs(p.buttons) do pcall(function() b.button.onClick:Remove(b.handler) end) end
     if p.view then closeView(Popup.VIEW) end
 end
 
