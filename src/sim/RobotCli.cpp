@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <csignal>
 #include <iostream>
@@ -242,9 +241,13 @@ int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
                     robot.SetRefuse(arg == "on");
                 out << "botblocks-robot: " << cmd << " " << arg << "\n" << std::flush;
             } else if (cmd == "slow") {
-                double s = std::atof(arg.c_str());
-                robot.SetReplyDelay(s);
-                out << "botblocks-robot: answers " << s << " s late\n" << std::flush;
+                const auto s = shell::NumberText::ReadDouble(arg);
+                if (!s || *s < 0) {
+                    out << "botblocks-robot: slow needs seconds (0 or more), for example \"slow 0.5\"\n" << std::flush;
+                    continue;
+                }
+                robot.SetReplyDelay(*s);
+                out << "botblocks-robot: answers " << *s << " s late\n" << std::flush;
             } else if (cmd == "drop") {
                 robot.DropConnections();
                 out << "botblocks-robot: connections dropped\n" << std::flush;
