@@ -14,12 +14,12 @@
 #include "resources/EncryptUtil.h"
 #include "resources/FileLoader.h"
 #include "resources/FileUtil.h"
-#include "resources/ManifestSigner.h"
 #include "resources/ModelLoader.h"
 #include "resources/ProgressWatch.h"
 #include "resources/ResLoader.h"
 #include "resources/ResPath.h"
 #include "resources/ResUtil.h"
+#include "resources/SignedManifestFetch.h"
 #include "shell/ApplicationConfig.h"
 #include "shell/DebugUtil.h"
 
@@ -691,39 +691,29 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         }
         loadModelManifestCount += 1;
         std::string url = ResUtil::GetRemoteModelManifestPath();
-        auto req = engine::WebRequest::Get(url);
-        req->Send();
-        std::shared_ptr<engine::WebRequest> sigReq;
-        if (requireSignedManifests) {
-            sigReq = engine::WebRequest::Get(url + ManifestSigner::SIGNATURE_SUFFIX);
-            sigReq->Send();
-        }
+        SignedManifestFetch fetch(url, requireSignedManifests);
         _currentProgress = 0;
         _lastProgressTime = Now();
         bool stalled = false;
-        while (!req->isDone() || (sigReq && !sigReq->isDone())) {
-            if (ProgressStalled(req->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
+        while (!fetch.Done()) {
+            if (ProgressStalled(fetch.manifest()->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
                 stalled = true;
                 break;
             }
             co_await engine::NextFrame();
         }
         if (stalled) {
-            req->Abort();
-            if (sigReq) sigReq->Abort();
+            fetch.Abort();
             DebugUtil::MyLog("Model manifest加载失败:" + url);
             continue;
         }
-        bool signatureBad = sigReq && (!sigReq->error().empty() ||
-                                       !ManifestSigner::Verify(ManifestSigner::ConfiguredPublicKey(), req->bytes(), sigReq->bytes()));
-        if (signatureBad && req->error().empty()) DebugUtil::MyLogError("manifest signature missing or wrong: {0}", url);
-        if (!req->error().empty() || signatureBad) {
+        if (!fetch.Succeeded()) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
             co_await engine::WaitForSeconds(0.2);
             continue;
         }
         DebugUtil::MyLog("Model manifest加载成功:" + url);
-        auto m = ResUtil::GetManifestFromBytes(req->bytes());
+        auto m = ResUtil::GetManifestFromBytes(fetch.manifest()->bytes());
         remoteModelManifest = m ? *m : ManifestInfo{};
         // The attempt count belongs to one load: a later load gets its own six attempts.
         loadModelManifestCount = 0;

@@ -2,10 +2,10 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
-#include "resources/ManifestSigner.h"
 #include "resources/ProgressWatch.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
+#include "resources/SignedManifestFetch.h"
 #include "shell/ApplicationConfig.h"
 #include "shell/DebugUtil.h"
 #include "shell/NumberText.h"
@@ -47,39 +47,23 @@ engine::Routine ResPreload::LoadManifestRoutine() {
         }
         _loadNumber += 1;
         const std::string url = manifestPath;
-        auto req = engine::WebRequest::Get(url);
-        req->Send();
-        std::shared_ptr<engine::WebRequest> sigReq;
-        if (resPathType == ResPathType::Remote) {
-            sigReq = engine::WebRequest::Get(url + ManifestSigner::SIGNATURE_SUFFIX);
-            sigReq->Send();
-        }
+        SignedManifestFetch fetch(url, resPathType == ResPathType::Remote);
         _currentProgress = 0;
         _lastProgressTime = Now();
         bool stalled = false;
-        while (!req->isDone() || (sigReq && !sigReq->isDone())) {
-            if (ProgressStalled(req->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
+        while (!fetch.Done()) {
+            if (ProgressStalled(fetch.manifest()->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
                 stalled = true;
                 break;
             }
             co_await engine::NextFrame();
         }
         if (stalled) {
-            req->Abort();
-            if (sigReq) sigReq->Abort();
+            fetch.Abort();
             DebugUtil::MyLog("资源更新：remoteManifest加载失败:" + url);
             continue;
         }
-        bool failed = !req->error().empty();
-        if (!failed && sigReq) {
-            // Downloaded code is only trusted through a manifest signed by the publisher.
-            std::string key = ManifestSigner::ConfiguredPublicKey();
-            if (!sigReq->error().empty() || key.empty() || !ManifestSigner::Verify(key, req->bytes(), sigReq->bytes())) {
-                DebugUtil::MyLogError("manifest signature missing or wrong: {0}", url);
-                failed = true;
-            }
-        }
-        if (failed) {
+        if (!fetch.Succeeded()) {
             DebugUtil::MyLog("资源更新：remoteManifest加载失败:" + url);
             co_await engine::WaitForSeconds(0.2);
             continue;
@@ -87,7 +71,7 @@ engine::Routine ResPreload::LoadManifestRoutine() {
         DebugUtil::MyLog("资源更新：remoteManifest加载成功:" + url);
         auto* mgr = ResMgr::instance();
         if (!mgr) co_return;
-        auto m = ResUtil::GetManifestFromBytes(req->bytes());
+        auto m = ResUtil::GetManifestFromBytes(fetch.manifest()->bytes());
         mgr->remoteManifest = m ? *m : ManifestInfo{};
         DebugUtil::MyLog("资源更新：remoteManifest 资源版本号:" + mgr->remoteManifest->version);
         ResUtil::DelTempLocal();
