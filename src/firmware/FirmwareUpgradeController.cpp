@@ -1,6 +1,5 @@
 #include "firmware/FirmwareUpgradeController.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "firmware/FirmwareUi.h"
@@ -17,6 +16,7 @@
 #include "resources/ResUtil.h"
 #include "shell/DebugUtil.h"
 #include "shell/Facade.h"
+#include "shell/NumberText.h"
 #include "ui/Localization.h"
 #include "ui/LocalizationController.h"
 
@@ -55,15 +55,8 @@ std::vector<std::string> Fields(const std::optional<std::string>& version) {
 
 // A decimal integer field; throws for anything else.
 int ToInt(const std::string& s) {
-    std::string t = s;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(t.begin());
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-    if (!t.empty() && t.front() == '+') t.erase(t.begin());
-    int v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size())
-        throw std::invalid_argument("Input string was not in a correct format: \"" + s + "\"");
-    return v;
+    if (auto v = shell::NumberText::ReadInt(s)) return *v;
+    throw std::invalid_argument("Input string was not in a correct format: \"" + s + "\"");
 }
 
 int Field(const std::optional<std::string>& version, size_t i) {

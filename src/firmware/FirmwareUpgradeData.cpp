@@ -1,6 +1,5 @@
 #include "firmware/FirmwareUpgradeData.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "platform/engine/core/Console.h"
@@ -9,6 +8,7 @@
 #include "resources/ResMgr.h"
 #include "resources/ResPath.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace firmware {
 
@@ -40,22 +40,13 @@ std::vector<std::string> Split(const std::string& s, const std::string& sep) {
 }
 
 uint32_t ParseUInt32(const std::string& part) {
-    uint32_t v = 0;
-    const char* b = part.data();
-    const char* e = b + part.size();
-    while (b < e && (*b == ' ' || *b == '\t')) ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    if (b < e && *b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, v);
-    if (b == e || ec == std::errc::invalid_argument || p != e) {
-        engine::Console::Info("try to parse " + part + " to UInt32 fail.Input string was not in a correct format.");
-        return 0;
-    }
-    if (ec == std::errc::result_out_of_range) {
+    shell::NumberText::Error error = shell::NumberText::Error::None;
+    if (auto v = shell::NumberText::ReadInteger<uint32_t>(part, &error)) return *v;
+    if (error == shell::NumberText::Error::OutOfRange)
         engine::Console::Info("try to parse " + part + " to UInt32 fail.Value was either too large or too small for a UInt32.");
-        return 0;
-    }
-    return v;
+    else
+        engine::Console::Info("try to parse " + part + " to UInt32 fail.Input string was not in a correct format.");
+    return 0;
 }
 
 FirmwareLanguageType LanguageOf(const std::string& path) {

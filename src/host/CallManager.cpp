@@ -4,13 +4,13 @@
 #include <sys/wait.h>
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <thread>
 
 #include "host/AndroidCall.h"
 #include "resources/ResUtil.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 extern char** environ;
 
@@ -43,15 +43,7 @@ bool OpenWithDesktop(const std::string& url) {
 
 // A part of a dotted version read as a decimal integer: surrounding white space and a sign are
 // allowed, nothing else.
-std::optional<int> ParseInt(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    if (!s.empty() && s.front() == '+') s.erase(s.begin());
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<int> ParseInt(const std::string& s) { return shell::NumberText::ReadInt(s); }
 
 }  // namespace
 

@@ -1,8 +1,5 @@
 #include "host/RecvDataManager.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 #include "host/AndroidCall.h"
@@ -12,6 +9,7 @@
 #include "platform/host/Base64.h"
 #include "platform/host/HostActivity.h"
 #include "shell/DebugUtil.h"
+#include "shell/NumberText.h"
 
 namespace host {
 
@@ -19,32 +17,14 @@ using shell::DebugUtil;
 
 namespace {
 
-std::string Trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    return s;
-}
-
 // Decimal integer with optional sign and surrounding white space; throws for anything else.
 int ParseInt(const std::string& text, const char* what) {
-    std::string s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.erase(s.begin());
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        throw std::invalid_argument(std::string(what) + " is not an integer: \"" + text + "\"");
-    return v;
+    if (auto v = shell::NumberText::ReadInt(text)) return *v;
+    throw std::invalid_argument(std::string(what) + " is not an integer: \"" + text + "\"");
 }
 
 // A decimal number, 0 when the text is not one.
-float ParseFloatOr0(const std::string& text) {
-    std::string s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.erase(s.begin());
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return 0;
-    return v;
-}
+float ParseFloatOr0(const std::string& text) { return shell::NumberText::ReadFloat(text).value_or(0.f); }
 
 // "path;value" split at the last ";" (a path may itself hold ";"); throws without one.
 std::pair<std::string, std::string> SplitPathValue(const std::string& arg, const char* method) {
