@@ -178,7 +178,7 @@ bool VirtualRobot::Start(std::string* error) {
     _running = true;
     _discoveryThread = std::thread([this] { DiscoveryLoop(); });
     _dataThread = std::thread([this] { DataLoop(); });
-    _acceptThread = std::thread([this] { AcceptLoop(); });
+    _conns.Start(std::move(_listener), [this](const hostactivity::Socket& s) { ConnectionLoop(s); });
     return true;
 }
 
@@ -187,25 +187,15 @@ void VirtualRobot::Stop() {
     _stopping = true;
     _discovery.Shutdown();
     _data.Shutdown();
-    _listener.Shutdown();
+    _conns.Stop();
     if (_discoveryThread.joinable()) _discoveryThread.join();
     if (_dataThread.joinable()) _dataThread.join();
-    if (_acceptThread.joinable()) _acceptThread.join();
-    std::vector<std::unique_ptr<Connection>> conns;
-    {
-        std::lock_guard lk(_connMutex);
-        conns.swap(_conns);
-    }
-    for (auto& c : conns) c->socket.Shutdown();
-    for (auto& c : conns)
-        if (c->thread.joinable()) c->thread.join();
     if (_files) _files->Stop();
     _files.reset();
     StopProgram();
     JoinProgram();
     _discovery.Close();
     _data.Close();
-    _listener.Close();
     _running = false;
 }
 
@@ -348,54 +338,22 @@ void VirtualRobot::DataLoop() {
     }
 }
 
-void VirtualRobot::AcceptLoop() {
-    while (!_stopping) {
-        int r = _listener.WaitReadable(100);
-        if (r < 0) break;
-        if (r == 0) {
-            // Reap finished connections.
-            std::lock_guard lk(_connMutex);
-            for (auto it = _conns.begin(); it != _conns.end();) {
-                if ((*it)->done) {
-                    if ((*it)->thread.joinable()) (*it)->thread.join();
-                    it = _conns.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            continue;
-        }
-        auto s = _listener.Accept(nullptr);
-        if (!s) {
-            if (_stopping) break;
-            continue;
-        }
-        ++_connections;
-        auto c = std::make_unique<Connection>();
-        c->socket = std::move(*s);
-        Connection* raw = c.get();
-        std::lock_guard lk(_connMutex);
-        _conns.push_back(std::move(c));
-        raw->thread = std::thread([this, raw] { ConnectionLoop(raw); });
-    }
-}
-
-void VirtualRobot::ConnectionLoop(Connection* c) {
+void VirtualRobot::ConnectionLoop(const hostactivity::Socket& s) {
     FrameReader reader;
     int answered = 0;
     std::mutex sendMutex;
     while (!_stopping) {
-        int r = c->socket.WaitReadable(100);
+        int r = s.WaitReadable(100);
         if (r < 0) break;
         if (r == 0) continue;
-        auto data = c->socket.Receive();
+        auto data = s.Receive();
         if (!data || data->empty()) break;
         reader.Append(*data);
         bool drop = false;
         while (auto f = reader.Next()) {
             bool hb = Handle(*f, [&](const std::vector<uint8_t>& frame) {
                 std::lock_guard lk(sendMutex);
-                c->socket.SendAll(frame.data(), frame.size(), 5000);
+                s.SendAll(frame.data(), frame.size(), 5000);
             });
             if (hb) {
                 ++answered;
@@ -405,21 +363,11 @@ void VirtualRobot::ConnectionLoop(Connection* c) {
         }
         if (drop) break;
     }
-    c->socket.Shutdown();
-    c->done = true;
 }
 
-void VirtualRobot::DropConnections() {
-    std::lock_guard lk(_connMutex);
-    for (auto& c : _conns) c->socket.Shutdown();
-}
+void VirtualRobot::DropConnections() { _conns.ShutdownAll(); }
 
-int VirtualRobot::OpenConnections() const {
-    std::lock_guard lk(_connMutex);
-    int n = 0;
-    for (const auto& c : _conns) n += c->done ? 0 : 1;
-    return n;
-}
+int VirtualRobot::OpenConnections() const { return _conns.OpenCount(); }
 
 bool VirtualRobot::Handle(const RobotFrame& f, const std::function<void(const std::vector<uint8_t>&)>& reply) {
     Record(f);

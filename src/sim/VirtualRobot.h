@@ -47,6 +47,7 @@
 #include "sim/FrameReader.h"
 #include "platform/host/FileTransferReceiver.h"
 #include "platform/host/Net.h"
+#include "platform/host/TcpConnectionSet.h"
 #include "sim/RobotState.h"
 #include "sim/SimRobot.h"
 #include "sim/SimWorld.h"
@@ -132,7 +133,7 @@ public:
     int LanguageType() const;
     std::vector<StoredFile> Files() const;
     int HeartbeatsAnswered() const { return _heartbeats; }
-    int ConnectionsAccepted() const { return _connections; }
+    int ConnectionsAccepted() const { return _conns.AcceptedCount(); }
     int OpenConnections() const;
     // Every request frame it has taken in (any channel), oldest first, at most 1000 kept.
     std::vector<RobotFrame> Received() const;
@@ -145,12 +146,6 @@ public:
     std::vector<uint8_t> CeridaWifiBody() const;
 
 private:
-    struct Connection {
-        hostactivity::Socket socket;
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-
     RobotConfig _cfg;
     RobotPorts _ports;
     uint32_t _address = 0;
@@ -159,13 +154,12 @@ private:
     std::atomic<double> _replyDelay{0};
     std::atomic<uint16_t> _replyPort{0};
     std::atomic<int> _dropAfter{0};
-    std::atomic<int> _heartbeats{0}, _connections{0};
+    std::atomic<int> _heartbeats{0};
 
     hostactivity::Socket _discovery, _data, _listener;
     std::unique_ptr<hostactivity::FileTransferReceiver> _files;
-    std::thread _discoveryThread, _dataThread, _acceptThread;
-    mutable std::mutex _connMutex;
-    std::vector<std::unique_ptr<Connection>> _conns;
+    std::thread _discoveryThread, _dataThread;
+    hostactivity::TcpConnectionSet _conns{hostactivity::TcpConnectionSet::kNoLimit};
 
     mutable std::mutex _stateMutex;
     RobotState _state;
@@ -185,8 +179,7 @@ private:
 
     void DiscoveryLoop();
     void DataLoop();
-    void AcceptLoop();
-    void ConnectionLoop(Connection* c);
+    void ConnectionLoop(const hostactivity::Socket& s);
     // Handles one request; the replies (whole frames) go to `reply`. Returns true for a heartbeat.
     bool Handle(const RobotFrame& f, const std::function<void(const std::vector<uint8_t>&)>& reply);
     std::vector<uint8_t> Frame(uint8_t first, uint8_t second, const std::vector<uint8_t>& body);

@@ -23,7 +23,7 @@ std::vector<uint8_t> OffsetPayload(uint64_t offset) {
 }  // namespace
 
 FileTransferReceiver::FileTransferReceiver(ReceiverConfig config, Acceptor acceptor)
-    : _cfg(std::move(config)), _acceptor(std::move(acceptor)) {}
+    : _cfg(std::move(config)), _acceptor(std::move(acceptor)), _conns(_cfg.maxConnections, 200) {}
 
 FileTransferReceiver::~FileTransferReceiver() { Stop(); }
 
@@ -36,68 +36,18 @@ bool FileTransferReceiver::Start(std::string* error) {
     }
     auto l = Socket::ListenTcp(*addr, _cfg.port, error);
     if (!l) return false;
-    _listener = std::move(*l);
-    _port = _listener.LocalPort();
+    _port = l->LocalPort();
     _stopping = false;
     _running = true;
-    _acceptThread = std::thread([this] { AcceptLoop(); });
+    _conns.Start(std::move(*l), [this](const Socket& s) { Serve(s); });
     return true;
 }
 
 void FileTransferReceiver::Stop() {
     if (!_running) return;
     _stopping = true;
-    _listener.Shutdown();
-    if (_acceptThread.joinable()) _acceptThread.join();
-    _listener.Close();
-    std::vector<std::unique_ptr<Connection>> conns;
-    {
-        std::lock_guard lock(_connMutex);
-        conns.swap(_conns);
-    }
-    for (auto& c : conns) c->socket.Shutdown();
-    for (auto& c : conns)
-        if (c->thread.joinable()) c->thread.join();
+    _conns.Stop();
     _running = false;
-}
-
-void FileTransferReceiver::ReapFinished() {
-    std::lock_guard lock(_connMutex);
-    for (auto it = _conns.begin(); it != _conns.end();) {
-        if ((*it)->done) {
-            if ((*it)->thread.joinable()) (*it)->thread.join();
-            it = _conns.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void FileTransferReceiver::AcceptLoop() {
-    while (!_stopping) {
-        int r = _listener.WaitReadable(200);
-        if (_stopping || r < 0) break;
-        if (r == 0) {
-            ReapFinished();
-            continue;
-        }
-        auto s = _listener.Accept(nullptr);
-        if (!s) continue;
-        ReapFinished();
-        std::lock_guard lock(_connMutex);
-        if (int(_conns.size()) >= _cfg.maxConnections) continue;  // closed by going out of scope
-        auto c = std::make_unique<Connection>();
-        c->socket = std::move(*s);
-        Connection* raw = c.get();
-        _conns.push_back(std::move(c));
-        raw->thread = std::thread([this, raw] {
-            Serve(raw);
-            // The peer sees the end now; the descriptor is closed by whoever joins this thread,
-            // so Stop never shuts down a number the system may have handed out again.
-            raw->socket.Shutdown();
-            raw->done = true;
-        });
-    }
 }
 
 FileTransferReceiver::Partial FileTransferReceiver::TakePartial(const std::string& name, uint64_t size, uint32_t crc) {
@@ -137,8 +87,7 @@ uint64_t FileTransferReceiver::PartialBytes(const std::string& name) const {
     return 0;
 }
 
-void FileTransferReceiver::Serve(Connection* c) {
-    const Socket& s = c->socket;
+void FileTransferReceiver::Serve(const Socket& s) {
     const int t = _cfg.idleTimeoutMs;
     ft::MessageReader reader;
     ft::Message m;

@@ -21,10 +21,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/host/Net.h"
+#include "platform/host/TcpConnectionSet.h"
 
 namespace hostactivity {
 
@@ -81,12 +81,6 @@ private:
         uint32_t crc = 0;
         std::vector<uint8_t> data;
     };
-    struct Connection {
-        Socket socket;
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-
     ReceiverConfig _cfg;
     Acceptor _acceptor;
     uint16_t _port = 0;
@@ -96,19 +90,14 @@ private:
     std::atomic<bool> _silent{false};
     std::atomic<int> _completed{0};
 
-    Socket _listener;
-    std::thread _acceptThread;
-    std::mutex _connMutex;
-    std::vector<std::unique_ptr<Connection>> _conns;
+    TcpConnectionSet _conns;
 
     mutable std::mutex _partialMutex;
     std::list<Partial> _partials;  // oldest first
 
-    void AcceptLoop();
-    void Serve(Connection* c);
+    void Serve(const Socket& s);
     Partial TakePartial(const std::string& name, uint64_t size, uint32_t crc);
     void KeepPartial(Partial p);
-    void ReapFinished();
 };
 
 }  // namespace hostactivity
