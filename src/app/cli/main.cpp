@@ -18,6 +18,7 @@
 #include "app/RunSettings.h"
 #include "app/StartScreen.h"
 #include "connection/ScanningController.h"
+#include "resources/ResChecker.h"
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/input/Input.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     cli.add_option("--setting", settings, "For this run: a setting KEY=VALUE (e.g. net_port_tcp=10086)");
     cli.add_flag("--connect", connect, "Start a hotspot connection attempt at start");
     cli.add_option("--connect-wait", connectWait,
-                   "With --frames: run on until the robot is connected, at most this many seconds")
+                   "With --frames: run on until the resource check is done and the robot is connected, at most this many seconds")
         ->check(CLI::Range(0.0, 60.0));
     CLI11_PARSE(cli, argc, argv);
 
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     auto& loop = engine::FrameLoop::Main();
     int frame = 0;
     bool reported = false;
+    bool checked = false;  // the start-up resource check has finished (the update view is closed)
+    resources::ResChecker::onCheckFinished.Add([&checked] { checked = true; });
     const auto began = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
     // The entry service sets the target frame rate when it starts, in the first frame.
@@ -118,8 +121,9 @@ int main(int argc, char** argv) {
         }
         if (quit) return false;
         if (frames == 0 || frame <= frames) return true;
-        // Past the frame count: wait a bounded time for the connection the run asked for.
-        return connect && !reported && elapsed() < connectWait;
+        // Past the frame count: wait a bounded time for the resource check and for the connection
+        // the run asked for, so the picture shows the screen the user would see.
+        return (!checked || (connect && !reported)) && elapsed() < connectWait;
     });
     if (connect && !reported) std::printf("botblocks: no robot connected within %.1f s\n", connectWait);
     renderer->SetAutoRender(false);
