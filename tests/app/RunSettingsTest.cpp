@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(RunSettingsTest, HoldForTheRunOnly) {
-    engine::PlayerPrefs::SetString(protocol::NetSettings::BROADCAST_ADDRESS_KEY, "10.1.2.255");
+    engine::PlayerPrefs::SetString(protocol::NetSettings::BROADCAST_ADDRESS_KEY, "127.1.2.255");
     engine::PlayerPrefs::SetInt(protocol::NetSettings::TCP_PORT_KEY, 10086);
     auto run = app::RunSettings::Install();
     run->PointAtRobot("127.0.0.1");
@@ -34,7 +34,7 @@ TEST_F(RunSettingsTest, HoldForTheRunOnly) {
     EXPECT_EQ(app::RunSettings::Install(), run);
 
     app::RunSettings::Uninstall();
-    EXPECT_EQ(protocol::NetSettings::BroadcastAddress(), "10.1.2.255");
+    EXPECT_EQ(protocol::NetSettings::BroadcastAddress(), "127.1.2.255");
     EXPECT_EQ(protocol::NetSettings::TcpPort(), 10086);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("host_robot_address"));
     EXPECT_EQ(engine::PlayerPrefs::GetString("other"), "kept");

@@ -154,7 +154,7 @@ TEST(BrainPanelHostTest, DefaultVersionHostIsTheAdministrationHostOnPort81) {
     bbtest::LoopTest::SetUpTestSuite();
     engine::PlayerPrefs::SetString("admin_host", "https://admin.example:8443");
     EXPECT_EQ(BrainPanel::DefaultStmVersionHost(), "https://admin.example:81");
-    engine::PlayerPrefs::SetString("admin_host", "http://10.0.0.5");
-    EXPECT_EQ(BrainPanel::DefaultStmVersionHost(), "http://10.0.0.5:81");
+    engine::PlayerPrefs::SetString("admin_host", "http://127.0.0.5");
+    EXPECT_EQ(BrainPanel::DefaultStmVersionHost(), "http://127.0.0.5:81");
     engine::PlayerPrefs::DeleteKey("admin_host");
 }
