@@ -152,16 +152,15 @@ TEST_F(ProjectFormatTest, AChainOfTwelveStaysNestedByteForByte) {
     EXPECT_TRUE(SameProject(project, *back.project));
 }
 
-TEST_F(ProjectFormatTest, AChainOfThirtySavesSmallAndFastAndOpensIdentical) {
+// The nested form doubles per level (about 100 GB at 30 blocks); the size bound is what shows the
+// fault. Save and open speed is measured in bench/program_project_io.
+TEST_F(ProjectFormatTest, AChainOfThirtySavesSmallAndOpensIdentical) {
     auto project = MoveChain(30);
-    const auto t0 = std::chrono::steady_clock::now();
     ProjectTextForm form;
     const std::string text = ProjectJson::Write(project, &form);
     auto back = ProjectJson::Read(text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(form, ProjectTextForm::Flat);
     EXPECT_LT(text.size(), 20000u);
-    EXPECT_LT(seconds, 0.5);
     ASSERT_TRUE(back.project) << back.error;
     EXPECT_EQ(back.form, ProjectTextForm::Flat);
     EXPECT_TRUE(SameProject(project, *back.project));

@@ -160,10 +160,8 @@ TEST_F(ProjectStoreTest, LooseStacksAndLongChainsComeBackFromTheStore) {
     loose->Slot(Instruction::Link::Loop)->instructionItemType = 2005;
     list.Add(loose);
 
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(controller->SaveProject("long", ProjectJson::Write(list)));
     auto back = ScratchProgrammingProxy::GetSerializableInstructionItemList("long");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
     EXPECT_LT(fs::file_size(ScratchProgrammingProxy::GetProjectFileFullPath("long")), 20000u);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Count(), 2u);
