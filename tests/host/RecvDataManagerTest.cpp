@@ -167,16 +167,16 @@ TEST_F(RecvDataManagerTest, HostCallbacksArriveOnTheLoopInOrder) {
         ips.push_back(rdm->ip());
     });
     std::thread t([] {
-        HostMessages::Send("RecvDataManager", "Platform2Holm_OnGetIp", "10.0.0.1");
+        HostMessages::Send("RecvDataManager", "Platform2Holm_OnGetIp", "127.0.0.11");
         HostMessages::Send("RecvDataManager", "Platform2Holm_OnConnectResultCB", "Connect");
-        HostMessages::Send("RecvDataManager", "Platform2Holm_OnGetIp", "10.0.0.2");
+        HostMessages::Send("RecvDataManager", "Platform2Holm_OnGetIp", "127.0.0.12");
         HostMessages::Send("RecvDataManager", "Platform2Holm_OnConnectResultCB", "DisConnect");
     });
     t.join();
     EXPECT_TRUE(conn.empty());
     Frames(1);
     EXPECT_EQ(conn, (std::vector<bool>{true, false}));
-    EXPECT_EQ(ips, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(ips, (std::vector<std::string>{"127.0.0.11", "127.0.0.12"}));
 }
 
 TEST_F(RecvDataManagerTest, UnknownCallbackIsIgnored) {

@@ -87,8 +87,8 @@ TEST_F(ConnectionMessagesTest, HotspotAndCeridaWifiRequestBodies) {
     EXPECT_EQ(HexText(h.GetDataBytes()), "02 00 00 00 61 62 01 00 00 00 63");
     CeridaWIFIRequest c;
     EXPECT_TRUE(c.GetDataBytes().empty());
-    c.SetIp("192.168.1.20");
-    EXPECT_EQ(HexText(c.GetDataBytes()), "C0 A8 01 14");
+    c.SetIp("127.0.0.20");
+    EXPECT_EQ(HexText(c.GetDataBytes()), "7F 00 00 14");
 }
 
 TEST_F(ConnectionMessagesTest, AddressRepliesNeedFiveBytes) {

@@ -462,9 +462,9 @@ TEST_F(HostWiringTest, FramesGoToCallManagerAndHostDataComesBack) {
     EXPECT_EQ(names, (std::vector<std::string>{"GetSTM32VersionResponse"}));
     EXPECT_EQ(screenPorts, (std::vector<int>{8686}));
 
-    recv->SetIp("10.1.2.3");
+    recv->SetIp("127.1.2.3");
     recv->SetIsConnected(true);
-    EXPECT_EQ(mc->hostLink().robotIp(), "10.1.2.3");
+    EXPECT_EQ(mc->hostLink().robotIp(), "127.1.2.3");
     EXPECT_TRUE(mc->hostLink().isConnected());
     engine::GameObject::DestroyImmediate(go);
 }
