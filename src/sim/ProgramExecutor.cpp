@@ -70,7 +70,7 @@ std::string TraceEntry::ToJson() const {
     if (value) j["value"] = Num(*value);
     if (next) j["next"] = *next;
     if (!note.empty()) j["note"] = note;
-    return j.dump();
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 ProgramExecutor::ProgramExecutor(DownloadFile file, SimWorld world, Options options)
@@ -380,7 +380,7 @@ std::string ProgramExecutor::SummaryJson() const {
     std::map<uint16_t, double> sorted(_slots.begin(), _slots.end());
     for (auto [k, v] : sorted) slots[std::to_string(k)] = Num(v);
     j["slots"] = slots;
-    return j.dump();
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 void RunToEnd(ProgramExecutor& exec, bool fast, const std::function<void(const TraceEntry&)>& onTrace,

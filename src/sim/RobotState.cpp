@@ -69,7 +69,7 @@ bool RobotState::Save(const std::string& dir, std::string* error) const {
     fs::path tmp = fs::path(dir) / "state.json.tmp", dst = fs::path(dir) / "state.json";
     {
         std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(2) << "\n";
+        out << j.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
         if (!out) {
             if (error) *error = "cannot write \"" + tmp.string() + "\"";
             return false;

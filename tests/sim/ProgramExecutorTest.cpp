@@ -1,6 +1,7 @@
 #include "sim/ProgramExecutor.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "sim/Records.h"
 
@@ -157,4 +158,14 @@ TEST(ProgramExecutorTest, AForeverLoopStopsAtTheLimit) {
                      500);
     EXPECT_EQ(r.exec->status(), sim::ProgramExecutor::Status::Limit);
     EXPECT_EQ(r.exec->executed(), 500u);
+}
+
+TEST(ProgramExecutorTest, NamesThatAreNotUtf8StillGiveValidJson) {
+    // Sound and program names come off the wire as raw bytes.
+    auto r = RunFile(File({Header(), Name("\xC3\x28k"), Sound(1, "\xFF\xFE"), End(2)}));
+    std::string summary = r.exec->SummaryJson();
+    auto j = nlohmann::json::parse(summary);  // throws on invalid UTF-8
+    ASSERT_EQ(j["robot"]["sounds"].size(), 1u);
+    EXPECT_EQ(j["robot"]["sounds"][0], "\xEF\xBF\xBD\xEF\xBF\xBD");
+    for (const auto& t : r.trace) EXPECT_NO_THROW((void)nlohmann::json::parse(t.ToJson()));
 }
