@@ -4,6 +4,7 @@
 
 #include "host/AndroidCall.h"
 #include "host/CallManager.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Console.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/host/Base64.h"
@@ -42,6 +43,8 @@ std::vector<uint8_t> DecodeData(const std::string& arg, const char* method) {
 }  // namespace
 
 void RecvDataManager::Awake() {
+    engine::Input::onApplicationPause().Add(
+        engine::Delegate<void(bool)>::Member(this, &RecvDataManager::OnApplicationPause));
     if (!gameObject()) return;
     _registeredName = gameObject()->name();
     hostactivity::HostMessages::Register(_registeredName, this, [this](const std::string& m, const std::string& a) {
@@ -55,6 +58,8 @@ void RecvDataManager::Start() {
 }
 
 void RecvDataManager::OnDestroy() {
+    engine::Input::onApplicationPause().Remove(
+        engine::Delegate<void(bool)>::Member(this, &RecvDataManager::OnApplicationPause));
     if (!_registeredName.empty()) hostactivity::HostMessages::Unregister(_registeredName, this);
 }
 

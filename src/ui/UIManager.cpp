@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Console.h"
 #include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/ui/Camera.h"
@@ -30,9 +31,11 @@ void UIManager::Awake() {
         engine::Camera* cam = gameObject()->GetComponentInChildren<engine::Camera>(true);
         uiCamera = cam ? cam : engine::Camera::main();
     }
+    engine::Input::onApplicationPause().Add(engine::Delegate<void(bool)>::Member(this, &UIManager::OnApplicationPause));
 }
 
 void UIManager::OnDestroy() {
+    engine::Input::onApplicationPause().Remove(engine::Delegate<void(bool)>::Member(this, &UIManager::OnApplicationPause));
     _resumeDelay.Cancel();
     uiDic.clear();
     uiDepthDic.clear();

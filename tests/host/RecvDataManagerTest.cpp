@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/input/Input.h"
+
 #include "RecordingHost.h"
 #include "host/CallManager.h"
 #include "host/RecvDataManager.h"
@@ -150,8 +152,9 @@ TEST_F(RecvDataManagerTest, PauseAndResumeOnlyAfterTheMainPage) {
     EXPECT_EQ(hostAct->Count("Holm2Platform_ScanLibEnterForward"), 0);
     rdm->setEnterAppMainPage();
     bbtest::LogCapture cap;
-    rdm->OnApplicationPause(true);
-    rdm->OnApplicationPause(false);
+    // The engine's minimise/background report reaches the manager.
+    engine::Input::InjectApplicationPause(true);
+    engine::Input::InjectApplicationPause(false);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
     EXPECT_EQ(hostAct->Count("Holm2Platform_ScanLibEnterBackground"), 1);
     EXPECT_EQ(hostAct->Count("Holm2Platform_ScanLibEnterForward"), 1);

@@ -1,4 +1,5 @@
 #include "ui/UIManager.h"
+#include "platform/engine/input/Input.h"
 
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/ui/Canvas.h"
@@ -200,7 +201,8 @@ TEST_F(UIManagerTest, ScalersAreResetHalfASecondAfterResuming) {
     mgr->OnApplicationPause(true);
     Frames(40);
     EXPECT_EQ(v->canvasScaler->matchWidthOrHeight, 0);
-    mgr->OnApplicationPause(false);
+    engine::Input::InjectApplicationPause(true);  // the engine's report reaches the manager
+    engine::Input::InjectApplicationPause(false);
     Frames(24);  // 0.48 s
     EXPECT_EQ(v->canvasScaler->matchWidthOrHeight, 0);
     Frames(2);

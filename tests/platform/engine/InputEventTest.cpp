@@ -233,3 +233,27 @@ TEST_F(InputEventTest, SdlMouseAndTouchBecomePointerEvents) {
     Frames(1);  // nothing selected: dropped without harm
 }
 }  // namespace
+
+namespace {
+TEST_F(InputEventTest, MinimiseAndRestoreReportTheApplicationPausingOncePerChange) {
+    std::vector<bool> heard;
+    auto listener = Delegate<void(bool)>::Keyed(&heard, 1, [&](bool p) { heard.push_back(p); });
+    Input::onApplicationPause().Add(listener);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    for (auto ev : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST,
+                    SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_RESTORED}) {
+        e.window.event = static_cast<Uint8>(ev);
+        Input::HandleSdlEvent(&e);
+    }
+    SDL_Event bg{};
+    bg.type = SDL_APP_WILLENTERBACKGROUND;
+    Input::HandleSdlEvent(&bg);
+    EXPECT_TRUE(Input::applicationPaused());
+    bg.type = SDL_APP_DIDENTERFOREGROUND;
+    Input::HandleSdlEvent(&bg);
+    Input::onApplicationPause().Remove(listener);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(Input::applicationPaused());
+}
+}  // namespace

@@ -16,6 +16,7 @@ struct State {
     int64_t downFrame = -1, upFrame = -1;
     Vector2 position;
     std::string clipboard;
+    bool paused = false;
     bool textInput = false;
 } g;
 
@@ -63,6 +64,19 @@ CallbackList<void(const std::string&)>& Input::onKeyUp() {
 }
 
 void Input::InjectKeyUp(const std::string& keyName) { onKeyUp().Invoke(keyName); }
+
+CallbackList<void(bool)>& Input::onApplicationPause() {
+    static CallbackList<void(bool)> list;
+    return list;
+}
+
+void Input::InjectApplicationPause(bool paused) {
+    if (g.paused == paused) return;
+    g.paused = paused;
+    onApplicationPause().Invoke(paused);
+}
+
+bool Input::applicationPaused() { return g.paused; }
 void Input::InjectText(const std::string& utf8) { EventSystem::Current().EnqueueText(utf8); }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && g.downFrame == FrameLoop::Main().clock().frameCount; }
@@ -80,6 +94,7 @@ void Input::Reset() {
     g.down.clear();
     g.downFrame = g.upFrame = -1;
     g.position = {};
+    g.paused = false;
 }
 
 namespace {
@@ -148,6 +163,16 @@ void Input::HandleSdlEvent(const void* ev) {
             break;
         case SDL_TEXTINPUT:
             InjectText(e.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) InjectApplicationPause(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) InjectApplicationPause(false);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            InjectApplicationPause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            InjectApplicationPause(false);
             break;
         default:
             break;

@@ -24,6 +24,11 @@ public:
     // onKeyUp's listeners (the shell's KeyEvent). SDL key releases arrive here.
     static void InjectKeyUp(const std::string& keyName);
     static CallbackList<void(const std::string& keyName)>& onKeyUp();
+    // The application going to the background (true) or coming back (false): window minimised
+    // or restored, or the platform's background/foreground events. Listeners hear changes only.
+    static void InjectApplicationPause(bool paused);
+    static CallbackList<void(bool paused)>& onApplicationPause();
+    static bool applicationPaused();
 
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
