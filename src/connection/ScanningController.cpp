@@ -10,6 +10,7 @@
 #include "connection/SocketUtil.h"
 #include "host/CallManager.h"
 #include "host/RecvDataManager.h"
+#include "platform/host/DesktopHostActivity.h"
 #include "platform/engine/store/CredentialStore.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/Clock.h"
@@ -359,6 +360,14 @@ void ScanningController::OpenUdp8890() {
 
 // ---- replies ----
 
+namespace {
+// File transfers and the host's own datagrams go through the desktop host: it must talk to the
+// robot this scan found.
+void HandRobotAddressToHost(const std::string& address) {
+    if (auto host = hostactivity::DesktopHostActivity::Installed()) host->SetRobotAddress(address);
+}
+}  // namespace
+
 bool ScanningController::OnAddressReply(bool connectable, const Bytes& ips) {
     SetBroadcastReceived(true);
     if (!connectable || ips.size() < 4) {
@@ -366,6 +375,7 @@ bool ScanningController::OnAddressReply(bool connectable, const Bytes& ips) {
         return true;
     }
     ip = protocol::DottedVersion::ToText(ips);
+    HandRobotAddressToHost(ip);
     OpenUdp8890();
     StartTcp(ip);
     SendConnectRequest();
@@ -394,6 +404,7 @@ bool ScanningController::OnCeridaWIFIResponse(const shell::INotificationPtr& not
     }
     ip = address;
     ipEndPosition = r->ips[3];
+    HandRobotAddressToHost(ip);
     StartTcp(ip);
     SendCeridaHeartbeat();
     return true;

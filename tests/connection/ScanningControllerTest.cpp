@@ -14,6 +14,7 @@
 #include "platform/engine/store/CredentialStore.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/Clock.h"
+#include "platform/host/DesktopHostActivity.h"
 #include "platform/host/Net.h"
 #include "protocol/MessageConf.h"
 #include "protocol/MessageController.h"
@@ -151,6 +152,26 @@ TEST_F(ScanningTest, CeridaWifiAttemptConnects) {
     EXPECT_TRUE(cap.Contains("CeridaWIFIRequest:AA,55,00,0C,10,00,05,00,00,00"));
     EXPECT_TRUE(cap.Contains("Ceridaip:127.0.0.1"));
     EXPECT_TRUE(cap.Contains("Cerida发送心跳:"));
+}
+
+TEST_F(ScanningTest, TheFoundRobotBecomesTheDesktopHostsRobot) {
+    // File transfers go through the desktop host, which must follow the robot a scan found.
+    for (auto kind : {sim::RobotKind::Cerebo, sim::RobotKind::Cerida}) {
+        SCOPED_TRACE(kind == sim::RobotKind::Cerebo ? "cerebo" : "cerida");
+        hostactivity::HostSettings hs;
+        hs.robotAddress = "127.0.0.9";
+        hs.broadcastAddress = "127.0.0.1";
+        auto host = hostactivity::DesktopHostActivity::Install(hs);
+        StartRobot(kind);
+        if (kind == sim::RobotKind::Cerebo)
+            sc->HotspotUdpConnect();
+        else
+            sc->CeridaWIFIUdpConnect();
+        EXPECT_TRUE(Pump([&] { return sc->connected(); }));
+        EXPECT_EQ(host->RobotAddress(), "127.0.0.1");
+        hostactivity::DesktopHostActivity::Uninstall();
+        sc->SetConnected(false);
+    }
 }
 
 TEST_F(ScanningTest, ReplyAfterTheSecondBroadcastStopsTheBroadcasts) {
