@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/time/FrameLoop.h"
 
 namespace app {
 
@@ -46,6 +47,9 @@ StartScreen* StartScreen::Build(Camera* camera) {
     AddText(bar, "Title", "积木编程 botblocks", 52, Color(1, 1, 1, 1), TextAnchor::MiddleLeft)->settings.fontStyle =
         FontStyle::Bold;
     Text* status = AddText(bar, "RobotStatus", "未连接机器人 No robot", 30, Color(1, 1, 1, 1), TextAnchor::MiddleRight);
+    auto* screen = root->gameObject()->AddComponent<StartScreen>();
+    screen->_status = WeakRef<Text>(status);
+    WeakRef<StartScreen> self(screen);
 
     const char* labels[] = {"连接机器人\nConnect robot", "新建项目\nNew project", "打开项目\nOpen project"};
     const Color colors[] = {Color(1, 0.62f, 0.1f, 1), Color(0.3f, 0.75f, 0.35f, 1), Color(0.6f, 0.4f, 0.9f, 1)};
@@ -60,7 +64,11 @@ StartScreen* StartScreen::Build(Camera* camera) {
         card->label->SetFontSize(40);
         card->label->SetColor(Color(1, 1, 1, 1));
         const std::string what = labels[i];
-        card->onClick.Add([what] { Console::Info("start screen: " + what); });
+        card->onClick.Add([what, self, i] {
+            Console::Info("start screen: " + what);
+            if (i == 0)
+                if (StartScreen* s = self.get()) s->ConnectRobot();
+        });
     }
     auto* hint = RectTransform::Create("Hint", root);
     hint->SetAnchors({0, 0}, {1, 0});
@@ -69,10 +77,27 @@ StartScreen* StartScreen::Build(Camera* camera) {
     hint->SetSizeDelta({-120, 100});
     AddText(hint, "Text", "拖动积木来编写程序，然后点击运行。Drag blocks to build a program, then tap Run.", 32,
             Color(0.13f, 0.16f, 0.22f, 1), TextAnchor::LowerCenter);
-
-    auto* screen = root->gameObject()->AddComponent<StartScreen>();
-    screen->_status = WeakRef<Text>(status);
     return screen;
+}
+
+bool StartScreen::ConnectRobot() {
+    auto* sc = connection::ScanningController::instance();
+    if (!sc) return false;
+    if (!sc->connected()) SetRobotStatus("正在连接… Connecting…");
+    sc->HotspotUdpConnect();
+    // No reply to any of the attempt's broadcasts: say so instead of "Connecting…" for good.
+    _noReply.Cancel();
+    const double wait = sc->maxBroadcasts * sc->broadcastIntervalMs / 1000.0 + 1.0;
+    WeakRef<StartScreen> self(this);
+    _noReply = FrameLoop::Main().Delay(
+        wait,
+        [self] {
+            StartScreen* s = self.get();
+            auto* c = connection::ScanningController::instance();
+            if (s && c && !c->broadcastReceived() && !c->connected()) s->SetRobotStatus(NO_ROBOT_FOUND);
+        },
+        TimeKind::Unscaled);
+    return true;
 }
 
 void StartScreen::SetRobotStatus(const std::string& text) {
@@ -90,6 +115,7 @@ void StartScreen::Start() {
 }
 
 void StartScreen::OnDestroy() {
+    _noReply.Cancel();
     if (auto* r = host::RecvDataManager::instance())
         r->scanningResultHandler.Remove(Delegate<void(bool)>::Member(this, &StartScreen::OnConnectResult));
 }

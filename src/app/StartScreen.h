@@ -1,11 +1,12 @@
 #pragma once
 // StartScreen: the screen shown until the scripts open the real views: a title bar, three cards
-// (connect, new project, open project), a hint line and a robot status line that follows the
-// connection (RecvDataManager's connect callback).
+// (connect, new project, open project; only connect acts), a hint line and a robot status line
+// that follows the connection (RecvDataManager's connect callback).
 #include <string>
 
 #include "platform/engine/scene/Component.h"
 #include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/time/FrameLoop.h"
 
 namespace engine {
 class Camera;
@@ -21,6 +22,10 @@ public:
 
     void SetRobotStatus(const std::string& text);
     std::string robotStatus() const;
+    // The connect card: a new connection attempt (the one made at start); false without the
+    // connection controller.
+    bool ConnectRobot();
+    static constexpr const char* NO_ROBOT_FOUND = "未找到机器人 No robot found";
 
     void Start() override;
     void OnDestroy() override;
@@ -28,6 +33,7 @@ public:
 
 private:
     engine::WeakRef<engine::Text> _status;
+    engine::DelayHandle _noReply;
     void OnConnectResult(bool connected);
 };
 

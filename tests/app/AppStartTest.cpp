@@ -18,6 +18,7 @@
 #include "platform/engine/render/Screen.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/store/PlayerPrefs.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/host/Net.h"
 #include "protocol/NetSettings.h"
@@ -91,6 +92,28 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return pred();
+    }
+
+    // A virtual robot on loopback, and the run-only settings ./run passes for it.
+    void StartRobotAndPointAtIt() {
+        const uint16_t reply = FreeUdpPort();
+        ASSERT_NE(reply, 0);
+        sim::RobotConfig cfg;
+        cfg.kind = sim::RobotKind::Cerida;
+        cfg.discoveryPort = cfg.tcpPort = cfg.dataPort = cfg.filePort = 0;
+        cfg.replyPort = reply;
+        robot = std::make_unique<sim::VirtualRobot>(cfg);
+        std::string why;
+        ASSERT_TRUE(robot->Start(&why)) << why;
+        // What ./run passes: --robot 127.0.0.1 and the robot's ports as run-only settings.
+        auto run = app::RunSettings::Install();
+        run->PointAtRobot("127.0.0.1");
+        run->Override(protocol::NetSettings::REPLY_PORT_KEY, std::to_string(reply));
+        run->Override(protocol::NetSettings::BROADCAST_PORT_KEY, std::to_string(robot->ports().discovery));
+        run->Override(protocol::NetSettings::TCP_PORT_KEY, std::to_string(robot->ports().tcp));
+        run->Override(protocol::NetSettings::ROBOT_DATA_PORT_KEY, std::to_string(robot->ports().data));
+        run->Override(protocol::NetSettings::LOCAL_8890_PORT_KEY, "0");
+        run->Override("host_file_port", std::to_string(robot->ports().file));
     }
 
     bool mainRead = false;
@@ -174,25 +197,7 @@ TEST_F(AppStartTest, PasswordSettingSwitchesAllLogging) {
 }
 
 TEST_F(AppStartTest, ConnectsToAVirtualRobotOnLoopbackAtStart) {
-    const uint16_t reply = FreeUdpPort();
-    ASSERT_NE(reply, 0);
-    sim::RobotConfig cfg;
-    cfg.kind = sim::RobotKind::Cerida;
-    cfg.discoveryPort = cfg.tcpPort = cfg.dataPort = cfg.filePort = 0;
-    cfg.replyPort = reply;
-    robot = std::make_unique<sim::VirtualRobot>(cfg);
-    std::string why;
-    ASSERT_TRUE(robot->Start(&why)) << why;
-
-    // What ./run passes: --robot 127.0.0.1 and the robot's ports as run-only settings.
-    auto run = app::RunSettings::Install();
-    run->PointAtRobot("127.0.0.1");
-    run->Override(protocol::NetSettings::REPLY_PORT_KEY, std::to_string(reply));
-    run->Override(protocol::NetSettings::BROADCAST_PORT_KEY, std::to_string(robot->ports().discovery));
-    run->Override(protocol::NetSettings::TCP_PORT_KEY, std::to_string(robot->ports().tcp));
-    run->Override(protocol::NetSettings::ROBOT_DATA_PORT_KEY, std::to_string(robot->ports().data));
-    run->Override(protocol::NetSettings::LOCAL_8890_PORT_KEY, "0");
-    run->Override("host_file_port", std::to_string(robot->ports().file));
+    StartRobotAndPointAtIt();
 
     app::EntryOptions opts;
     opts.connectAtStart = true;
@@ -214,6 +219,38 @@ TEST_F(AppStartTest, ConnectsToAVirtualRobotOnLoopbackAtStart) {
     bool sawHotspot = false;
     for (const auto& f : robot->Received()) sawHotspot = sawHotspot || (f.first == 0 && f.second == 0);
     EXPECT_TRUE(sawHotspot);
+}
+
+TEST_F(AppStartTest, TheConnectCardConnectsOrSaysNoRobotWasFound) {
+    StartRobotAndPointAtIt();
+    EntryScene::Create(app::EntryOptions{});
+    auto* screen = app::StartScreen::Build(nullptr);
+    Frames(2);
+    auto* card = screen->gameObject()->Find("Card0");
+    ASSERT_NE(card, nullptr);
+    auto* button = card->GetComponent<engine::Button>();
+    ASSERT_NE(button, nullptr);
+    auto* rdm = host::RecvDataManager::instance();
+
+    // Nobody answers on this port: the attempt ends with "no robot found".
+    const uint16_t silent = FreeUdpPort();
+    app::RunSettings::Install()->Override(protocol::NetSettings::BROADCAST_PORT_KEY, std::to_string(silent));
+    auto* sc = connection::ScanningController::instance();
+    sc->maxBroadcasts = 2;
+    sc->broadcastIntervalMs = 50;
+    button->onClick.Invoke();
+    EXPECT_EQ(screen->robotStatus(), "正在连接… Connecting…");
+    ASSERT_TRUE(Pump([&] { return screen->robotStatus() == app::StartScreen::NO_ROBOT_FOUND; }));
+    EXPECT_FALSE(rdm->IsConnected());
+
+    // The robot's port again: the next press connects.
+    app::RunSettings::Install()->Override(protocol::NetSettings::BROADCAST_PORT_KEY,
+                                          std::to_string(robot->ports().discovery));
+    button->onClick.Invoke();
+    ASSERT_TRUE(Pump([&] { return rdm->IsConnected(); }));
+    EXPECT_EQ(screen->robotStatus(), "机器人已连接 Robot connected 127.0.0.1");
+    Frames(100);  // past the no-reply check: it leaves a connection alone
+    EXPECT_EQ(screen->robotStatus(), "机器人已连接 Robot connected 127.0.0.1");
 }
 
 }  // namespace
