@@ -257,3 +257,66 @@ TEST_F(InputEventTest, MinimiseAndRestoreReportTheApplicationPausingOncePerChang
     EXPECT_FALSE(Input::applicationPaused());
 }
 }  // namespace
+
+namespace {
+// A handler that switches its own canvas (the only one) off, and maybe on again, while the event
+// system is still delivering the gesture: the pointer state must survive it.
+class CanvasFlipper : public Recorder {
+public:
+    GameObject* canvasGo = nullptr;
+    bool onDown = false, reenable = true;
+    void Flip() {
+        canvasGo->SetActive(false);
+        if (reenable) canvasGo->SetActive(true);
+    }
+    void OnPointerDown(PointerEventData& e) override {
+        Recorder::OnPointerDown(e);
+        if (onDown) Flip();
+    }
+    void OnPointerClick(PointerEventData& e) override {
+        Recorder::OnPointerClick(e);
+        if (!onDown) Flip();
+    }
+};
+
+TEST_F(InputEventTest, AHandlerSwitchingTheLastCanvasOffLeavesTheEventSystemSound) {
+    struct Case {
+        bool onDown, reenable;
+        size_t downs, clicks;
+    };
+    const Case cases[] = {
+        {false, true, 2, 2},  // off and on again in the click: both taps count
+        {true, true, 2, 2},   // off and on again in the press
+        {false, false, 1, 1}, // off for good in the click: the second tap finds no UI
+        {true, false, 1, 0},  // off for good in the press: no click, nothing left pressed
+    };
+    Canvas* c = MakeCanvas("c");
+    Image* a = MakeBox(c->gameObject(), "a", {0, 0}, {100, 100}, Color(1, 0, 0, 1));
+    auto* f = a->gameObject()->AddComponent<CanvasFlipper>();
+    f->canvasGo = c->gameObject();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "onDown " << k.onDown << " reenable " << k.reenable);
+        log.clear();
+        c->gameObject()->SetActive(true);
+        f->onDown = k.onDown;
+        f->reenable = k.reenable;
+        Input::InjectPointerDown({320, 200});
+        Input::InjectPointerUp({320, 200});
+        Input::InjectPointerDown({320, 200});  // a second tap in the same frame
+        Input::InjectPointerUp({320, 200});
+        Frames(1);
+        EXPECT_EQ(Count("a:down"), k.downs);
+        EXPECT_EQ(Count("a:click"), k.clicks);
+        EXPECT_EQ(EventSystem::Current().GetPointerData(0), nullptr) << "every touch was released";
+    }
+    // The event system still answers the next tap.
+    c->gameObject()->SetActive(true);
+    f->onDown = false;
+    f->reenable = true;
+    log.clear();
+    Input::InjectPointerDown({320, 200});
+    Input::InjectPointerUp({320, 200});
+    Frames(1);
+    EXPECT_EQ(Count("a:click"), 1u);
+}
+}  // namespace

@@ -30,11 +30,16 @@ void EventSystem::Release() {
     if (g_retain > 0 && --g_retain == 0) {
         FrameLoop::Main().RemoveHook(g_hook);
         g_hook = 0;
-        Current().Reset();
+        EventSystem& es = Current();
+        if (es._processing > 0)
+            es._resetPending = true;
+        else
+            es.Reset();
     }
 }
 
 void EventSystem::Reset() {
+    _resetPending = false;
     _pointerQueue.clear();
     _keyQueue.clear();
     _textQueue.clear();
@@ -71,6 +76,15 @@ void EventSystem::Process() {
     _pointerQueue.clear();
     _keyQueue.clear();
     _textQueue.clear();
+    struct Running {
+        EventSystem& es;
+        explicit Running(EventSystem& e) : es(e) { ++es._processing; }
+        ~Running() {
+            // A canvas that came back in the meantime keeps the state.
+            if (--es._processing == 0 && es._resetPending && g_retain == 0) es.Reset();
+            if (es._processing == 0) es._resetPending = false;
+        }
+    } running(*this);
     for (const Queued& q : order) {
         if (q.kind == 0) {
             ProcessPointer(pointers[q.index]);

@@ -112,6 +112,10 @@ private:
     };
     std::map<int, LastClick> _lastClick;
     WeakRef<GameObject> _selected;
+    // Handlers may switch the last canvas off while Process runs (and holds pointer state):
+    // the reset that follows waits until Process is done.
+    int _processing = 0;
+    bool _resetPending = false;
 
     void ProcessPointer(const PointerInput& in);
     void HandleEnterExit(PointerEventData& d, GameObject* newEnter);
