@@ -390,7 +390,12 @@ void MessageController::OnEnable() {
         _receiveRoutine = StartCoroutine(ReceiveRoutine());
 }
 
-void MessageController::OnDisable() { _isWork = false; }
+void MessageController::OnDisable() {
+    // Deactivating the object stops its routines; disabling only the component does not, and
+    // then the sending routine is still at work.
+    if (!gameObject() || !gameObject()->activeInHierarchy() || !engine::FrameLoop::Main().IsRunning(_sendRoutine))
+        _isWork = false;
+}
 
 void MessageController::OnDestroy() {
     engine::FrameLoop::Main().StopRoutine(_receiveRoutine);

@@ -152,6 +152,25 @@ TEST_F(MessageControllerTest, InactiveObjectKeepsFramesQueued) {
     EXPECT_EQ(HexText(sent[3].frame), "04");
 }
 
+// Disabling the component alone (its object stays active) does not stop its sending routine:
+// a send meanwhile must not start a second one beside it.
+TEST_F(MessageControllerTest, DisabledComponentKeepsOneSendingRoutine) {
+    for (uint8_t b : {1, 2, 3}) mc->SendBytes({b}, 1);
+    ASSERT_EQ(sent.size(), 1u);
+    const double t0 = engine::Time::time();
+    mc->SetEnabled(false);
+    EXPECT_TRUE(mc->isWork());
+    mc->SendBytes({4}, 1);
+    EXPECT_EQ(sent.size(), 1u) << "only queued";
+    Frames(10);
+    ASSERT_EQ(sent.size(), 4u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].frame, Bytes{static_cast<uint8_t>(i + 1)});
+        EXPECT_NEAR(sent[i].time - t0, 0.02 * double(i), 1e-6) << "frame " << i;
+    }
+    EXPECT_FALSE(mc->isWork());
+}
+
 TEST_F(MessageControllerTest, RawDataGoesToTheSpecialHookWithPort9999) {
     std::vector<std::pair<int, Bytes>> special;
     mc->luaReceiveSpecail = [&](int port, const Bytes& b) { special.emplace_back(port, b); };
