@@ -302,10 +302,13 @@ void DesktopHostActivity::SendDatagram(Udp& udp, int port, const HostBytes& data
                 return;
             }
             udp.socket = std::make_shared<Socket>(std::move(*s));
+            udp.closing = std::make_shared<std::atomic<bool>>(false);
             auto held = udp.socket;
+            auto closing = udp.closing;
             std::string cb = callback;
-            udp.thread = std::thread([this, held, cb] {
-                while (!_stopping) {
+            // A shut-down socket reads as endless empty datagrams: the flag ends the loop.
+            udp.thread = std::thread([this, held, closing, cb] {
+                while (!_stopping && !*closing) {
                     int r = held->WaitReadable(200);
                     if (r < 0) break;
                     if (r == 0) continue;
@@ -331,6 +334,8 @@ void DesktopHostActivity::StopUdp(Udp& udp) {
         std::lock_guard lock(_udpMutex);
         s = std::move(udp.socket);
         t = std::move(udp.thread);
+        if (udp.closing) *udp.closing = true;
+        udp.closing.reset();
     }
     if (s) s->Shutdown();
     if (t.joinable()) t.join();

@@ -100,6 +100,7 @@ private:
     struct Udp {
         std::shared_ptr<Socket> socket;
         std::thread thread;
+        std::shared_ptr<std::atomic<bool>> closing;  // set before the socket is shut down
     };
     std::mutex _udpMutex;
     Udp _data, _screen;

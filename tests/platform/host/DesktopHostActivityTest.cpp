@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -105,6 +106,33 @@ TEST_F(DesktopHostTest, SendDataGoesOutUnchangedAndRepliesComeBackAsBase64OnTheL
     host->Call("Holm2Platform_SendData8686", {HostBytes{1, 2, 3}});
     ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReceiveScreenDataSuccess8686") == 1; }));
     EXPECT_EQ(*Base64::Decode(Args("Platform2Holm_OnReceiveScreenDataSuccess8686")[0]), (HostBytes{1, 2, 3, 0xEE}));
+}
+
+TEST_F(DesktopHostTest, CloseAllSocketEndsTheDataListenersAndSendDataStartsAfresh) {
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    Make(s);
+    host->Call("Holm2Platform_SendData", {HostBytes{1}});
+    host->Call("Holm2Platform_SendData8686", {HostBytes{2}});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReceiveScreenDataSuccess8686") == 1; }));
+
+    // The listeners must end without the host shutting down; the call is made on a helper thread so
+    // that a listener that never ends fails the test instead of hanging it.
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        host->Call("Holm2Platform_CloseAllSocket", {});
+        closed = true;
+    });
+    for (int i = 0; i < 300 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool endedInTime = closed;
+    if (!endedInTime) host->Shutdown();  // releases a spinning listener so the thread can be joined
+    closer.join();
+    ASSERT_TRUE(endedInTime) << "CloseAllSocket did not return";
+
+    msgs.clear();
+    host->Call("Holm2Platform_SendData", {HostBytes{3}});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 1; }));
+    EXPECT_EQ(*Base64::Decode(Args("Platform2Holm_OnReveiveDataSuccessIn9999")[0]), (HostBytes{3, 0xEE}));
 }
 
 TEST_F(DesktopHostTest, CallbacksWaitForTheFrameLoop) {
