@@ -29,7 +29,7 @@ void IfInstruction::Execute(const OnExecuteCompleteDelegate& h) {
 void IfInstruction::OnConditionExecuteComplete(float conditionResult) {
     if (conditionResult > 0) {
         if (ifTrueInstruction) {
-            ifTrueInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(Handler(&IfInstruction::OnTrueBranchExecuteComplete));
+            ifTrueInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(ChainEndHandler(&IfInstruction::OnTrueBranchExecuteComplete));
             ifTrueInstruction->Execute({});
         } else {
             isExecuteComplete = true;
@@ -64,8 +64,8 @@ void IfElseInstruction::OnConditionExecuteComplete(float conditionResult) {
         OnExecuteComplete();
         return;
     }
-    branch->SetOnSameLevelLeafNodeExecuteCompleteDelegate(pickTrue ? Handler(&IfElseInstruction::OnTrueBranchExecuteComplete)
-                                                                   : Handler(&IfElseInstruction::OnFalseBranchExecuteComplete));
+    branch->SetOnSameLevelLeafNodeExecuteCompleteDelegate(pickTrue ? ChainEndHandler(&IfElseInstruction::OnTrueBranchExecuteComplete)
+                                                                   : ChainEndHandler(&IfElseInstruction::OnFalseBranchExecuteComplete));
     branch->Execute({});
 }
 
@@ -172,7 +172,7 @@ void RepeatInstruction::OnePass() {
     if (!loopInstruction) return;  // the body was unlinked: the loop waits for a stop
     DebugUtil::MyLog("[{0}][Loop count:{1}]", INSTRUCTION_NAME, _loopCount);
     ++_loopCount;
-    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(Handler(&RepeatInstruction::OnOnceLoopExecuteComplete));
+    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(ChainEndHandler(&RepeatInstruction::OnOnceLoopExecuteComplete));
     loopInstruction->Execute(Handler(&RepeatInstruction::OnLoopBodyExecuteComplete));
 }
 
@@ -207,7 +207,7 @@ void RepeatTimesInstruction::OnePass() {
         Complete();
         return;
     }
-    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(Handler(&RepeatTimesInstruction::OnOnceLoopExecuteComplete));
+    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(ChainEndHandler(&RepeatTimesInstruction::OnOnceLoopExecuteComplete));
     loopInstruction->Execute(Handler(&RepeatTimesInstruction::OnLoopBodyExecuteComplete));
 }
 
@@ -266,7 +266,7 @@ void RepeatUntilInstruction::BodyPass() {
     if (!loopInstruction) return;  // the body was unlinked: the loop waits for a stop
     DebugUtil::MyLog("[Holm][{0}][----- Loop count:{1} -----]", INSTRUCTION_NAME, _loopCount);
     ++_loopCount;
-    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(Handler(&RepeatUntilInstruction::OnOnceLoopExecuteComplete));
+    loopInstruction->SetOnSameLevelLeafNodeExecuteCompleteDelegate(ChainEndHandler(&RepeatUntilInstruction::OnOnceLoopExecuteComplete));
     loopInstruction->Execute(Handler(&RepeatUntilInstruction::OnLoopBodyExecuteComplete));
 }
 

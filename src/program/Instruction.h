@@ -127,6 +127,21 @@ protected:
     }
     static uint64_t MethodKey(const void* bytes, size_t size);
 
+    // An end-of-chain handler for the chain this instruction starts now: it calls `method` only
+    // while this run is still going (not complete, not stopped or restarted since). The callback
+    // stays on the chain's first instruction after the run, so a later run of that chain alone
+    // (a tapped block) must not finish this instruction again.
+    template <typename T>
+    OnExecuteCompleteDelegate ChainEndHandler(void (T::*method)(float)) {
+        std::weak_ptr<Instruction> self = weak_from_this();
+        const uint64_t generation = _runGeneration;
+        return OnExecuteCompleteDelegate::Keyed(this, MethodKey(&method, sizeof(method)), [self, method, generation](float r) {
+            auto p = self.lock();
+            if (!p || p->isExecuteComplete || p->_runGeneration != generation) return;
+            (static_cast<T*>(p.get())->*method)(r);
+        });
+    }
+
     // Counts run starts and stops; a queued hand-over of an older run is dropped.
     uint64_t RunGeneration() const { return _runGeneration; }
 

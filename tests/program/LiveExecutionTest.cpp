@@ -1,6 +1,8 @@
 // Live runs on the hand-driven frame loop: chains, containers, loops, waits and stops.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "download/TreeBuilders.h"
 #include "platform/engine/scene/GameObject.h"
 #include "program/ScratchProgrammingProxy.h"
@@ -304,6 +306,52 @@ TEST_F(LiveExecutionTest, StopFromACompletionListenerStopsTheChain) {
     EXPECT_EQ(cWatch.starts, 0);
     Frames(20);
     EXPECT_EQ(cWatch.starts, 0);
+}
+
+// Tapping a block of a container's slot after the container finished or was stopped runs that
+// block and the chain below it only: the end-of-chain callback left from the container's run
+// must not finish the container again or start what follows it.
+TEST_F(LiveExecutionTest, ATappedBlockOfAFinishedOrStoppedContainerRunsOnlyItsOwnChain) {
+    struct Case {
+        const char* name;
+        std::function<InstructionPtr(InstructionPtr body)> make;
+        bool stopMidway;
+    };
+    const Case cases[] = {
+        {"if", [](InstructionPtr b) { return If(Less(nullptr, 1, nullptr, 5), b); }, false},
+        {"if-else", [](InstructionPtr b) { return IfElse(Less(nullptr, 1, nullptr, 5), b, nullptr); }, false},
+        {"repeat-times", [](InstructionPtr b) { return RepeatTimes(1, b); }, false},
+        {"repeat-until", [](InstructionPtr b) { return RepeatUntil(Less(nullptr, 1, nullptr, 5), b); }, false},
+        {"repeat-times stopped", [](InstructionPtr b) { return RepeatTimes(3, b); }, true},
+        {"forever stopped",
+         [](InstructionPtr b) {
+             auto r = Make<RepeatInstruction>();
+             r->loopInstruction = b;
+             return r;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto body = Move(0, 1);
+        auto container = c.make(body);
+        auto after = StopMove();
+        auto main = Program({container, after});
+        main->Execute();
+        Frames(c.stopMidway ? 5 : 100);
+        if (c.stopMidway) main->StopRecursively();
+        Watch bodyWatch(body), containerWatch(container), afterWatch(after);
+        const bool containerWasComplete = container->isExecuteComplete;
+
+        body->Execute();  // the tap
+        Frames(100);
+        EXPECT_EQ(bodyWatch.starts, 1);
+        EXPECT_EQ(bodyWatch.completes, 1);
+        EXPECT_EQ(containerWatch.completes, 0);
+        EXPECT_EQ(container->isExecuteComplete, containerWasComplete);
+        EXPECT_EQ(afterWatch.starts, 0);
+        EXPECT_EQ(engine::FrameLoop::Main().PendingDelayCount(), 0u);
+    }
 }
 
 TEST_F(LiveExecutionTest, TenThousandBlocksThatCompleteAtOnceRunToTheEnd) {
