@@ -183,16 +183,29 @@ void ResPreload::OnResComplete(const std::string& subPath) {
         }
     }
     _updatedAssetDic.Clear();
-    ResUtil::CopyFiles(ResUtil::GetLocalTempDirectory(), ResUtil::GetLocalRootDirectory(), "*.*", SearchOption::AllDirectories);
+    // A file that could not be copied, or a manifest that could not be saved, fails the pass: it
+    // must not be reported as done with the new resource version.
+    if (!ResUtil::CopyFiles(ResUtil::GetLocalTempDirectory(), ResUtil::GetLocalRootDirectory(), "*.*",
+                            SearchOption::AllDirectories)) {
+        DebugUtil::MyLogError("hot update: copying into {0} failed", ResUtil::GetLocalRootDirectory());
+        errorHandler.Invoke(this);
+        End();
+        return;
+    }
     ResUtil::DelTempLocal();
 
     if (!mgr->localManifest) mgr->localManifest = ManifestInfo{};
-    ManifestInfo& local = *mgr->localManifest;
+    ManifestInfo local = *mgr->localManifest;
     const ManifestInfo& remote = *mgr->remoteManifest;
     local.appVersion = remote.appVersion;
     local.version = remote.version;
     remote.assetDic.ForEach([&](const std::string& k, const AssetInfo& a) { local.assetDic.Set(k, a); });
-    ResUtil::SaveManifest2Local(local);
+    if (!ResUtil::SaveManifest2Local(local)) {
+        errorHandler.Invoke(this);
+        End();
+        return;
+    }
+    mgr->localManifest = local;
 
     const int newVersion = shell::NumberText::ReadInt(local.version).value_or(0);
     int oldVersion = ResUtil::localResVersion();

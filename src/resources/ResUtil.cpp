@@ -269,10 +269,11 @@ bool ResUtil::DelAllLocalAbRes() {
     return true;
 }
 
-void ResUtil::CopyFiles(const std::string& sourceDir, const std::string& destDir, const std::string& searchPattern,
+bool ResUtil::CopyFiles(const std::string& sourceDir, const std::string& destDir, const std::string& searchPattern,
                         SearchOption option) {
     std::error_code ec;
-    if (!fs::is_directory(sourceDir, ec)) return;
+    if (!fs::is_directory(sourceDir, ec)) return true;
+    bool allCopied = true;
     std::string src = sourceDir;
     while (!src.empty() && (src.back() == '/' || src.back() == '\\')) src.pop_back();
     bool all = searchPattern.empty() || searchPattern == "*" || searchPattern == "*.*";
@@ -285,9 +286,13 @@ void ResUtil::CopyFiles(const std::string& sourceDir, const std::string& destDir
         Bytes b;
         if (auto r = FileUtil::ReadBytes(file.string(), b); !r) {
             DebugUtil::MyLogError("CopyFiles:{0}", r.error);
+            allCopied = false;
             return;
         }
-        if (auto r = FileUtil::ReplaceFile(dest, b); !r) DebugUtil::MyLogError("CopyFiles:{0}", r.error);
+        if (auto r = FileUtil::ReplaceFile(dest, b); !r) {
+            DebugUtil::MyLogError("CopyFiles:{0}", r.error);
+            allCopied = false;
+        }
     };
     if (option == SearchOption::AllDirectories) {
         for (const auto& f : RecursiveGetFiles(src)) copyOne(f);
@@ -295,6 +300,7 @@ void ResUtil::CopyFiles(const std::string& sourceDir, const std::string& destDir
         for (const auto& e : fs::directory_iterator(src, ec))
             if (e.is_regular_file()) copyOne(e.path());
     }
+    return allCopied;
 }
 
 std::vector<std::string> ResUtil::RecursiveGetFiles(const std::string& path) {

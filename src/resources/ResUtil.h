@@ -90,7 +90,8 @@ public:
     static bool DelTempLocal();
     static bool DelRes(const std::string& subPath);
     static bool DelAllLocalAbRes();
-    static void CopyFiles(const std::string& sourceDir, const std::string& destDir, const std::string& searchPattern,
+    // False when a file could not be copied (the others are still copied).
+    static bool CopyFiles(const std::string& sourceDir, const std::string& destDir, const std::string& searchPattern,
                           SearchOption option);
     static std::vector<std::string> RecursiveGetFiles(const std::string& path);
     static bool VerifyMD5(const std::string& path, const std::string& md5Value);

@@ -1,5 +1,7 @@
 #include "resources/ResPreload.h"
 
+#include <filesystem>
+
 #include "platform/engine/core/Paths.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileUtil.h"
@@ -95,4 +97,21 @@ TEST_F(ResPreloadTest, UnloadableManifestGivesNetErrorAfterFourAttempts) {
     p->CheckVersion();
     ASSERT_TRUE(RunUntil([&] { return netErrors > 0; }, 200));
     EXPECT_EQ(log->Count("资源更新：remoteManifest加载失败:"), 4);
+}
+
+TEST_F(ResPreloadTest, FileThatCannotBeCopiedFailsThePassAndKeepsTheOldVersion) {
+    PackagedFiles(3);
+    // A directory where data/f1.bin must go: the copy into the hot-update directory fails.
+    std::filesystem::create_directories(ResUtil::GetSandBoxPath("data/f1.bin"));
+    auto* p = Pass();
+    bool done = false, failed = false;
+    p->checkedVersionHandler.Add([](ResPreload* t, int64_t, int) { t->Preload(); });
+    p->completeHandler.Add([&](ResPreload*) { done = true; });
+    p->errorHandler.Add([&](ResPreload*) { failed = true; });
+    p->CheckVersion();
+    ASSERT_TRUE(RunUntil([&] { return done || failed; }, 200));
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(ResUtil::localResVersion(), 1);
+    EXPECT_FALSE(ResUtil::GetManifestFromLocal());
 }
