@@ -5,6 +5,7 @@
 
 #include "download/TreeBuilders.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Clock.h"
 #include "program/ScratchProgrammingProxy.h"
 #include "protocol/RunControlMessages.h"
 #include "support/LogCapture.h"
@@ -277,6 +278,25 @@ TEST_F(LiveExecutionTest, ActionRunLengths) {
     EXPECT_FALSE(rd0->isExecuteComplete);
     Frames(1);
     EXPECT_TRUE(rd0->isExecuteComplete);
+}
+
+// Time-outs run on the unscaled clock, waits and loop pauses on the scaled one.
+TEST_F(LiveExecutionTest, TimeOutsIgnoreTheTimeScaleAndWaitsFollowIt) {
+    engine::Time::SetTimeScale(0.5);
+    auto move = Move(0, 1);
+    auto sensor = Make<GyroInstruction>();
+    auto wait = Wait(0.2f);
+    move->Execute();
+    sensor->Execute();
+    wait->Execute();
+    Frames(10);  // 0.2 s unscaled, 0.1 s scaled
+    EXPECT_TRUE(move->isExecuteComplete);
+    EXPECT_FALSE(wait->isExecuteComplete);
+    Frames(10);
+    EXPECT_TRUE(wait->isExecuteComplete);
+    EXPECT_FALSE(sensor->isExecuteComplete);
+    Frames(30);  // 1 s unscaled
+    EXPECT_TRUE(sensor->isExecuteComplete);
 }
 
 TEST_F(LiveExecutionTest, MoveCompletesAfterTwoTenthsAndStartsItsSuccessorInTheSameFrame) {
