@@ -207,6 +207,48 @@ TEST_F(ScanningTest, RefusedReplyLogsAndLeavesConnectedUnchanged) {
     EXPECT_EQ(r.ConnectionsAccepted(), 0);
 }
 
+// Discovery replies come from any sender; once a reply names the robot, the reply port passes on
+// only datagrams from the robot's address.
+TEST_F(ScanningTest, ReplyPortTakesOnlyTheRobotOnceItIsKnown) {
+    StartRobot(sim::RobotKind::Cerebo).Stop();  // nobody answers the broadcasts
+    std::vector<Bytes> versions;
+    shell::Facade::Instance()->RegisterObserver(
+        "GetSTM32VersionResponse", shell::NotifyHandler([&](const shell::INotificationPtr& n) {
+            auto v = std::dynamic_pointer_cast<protocol::GetSTM32VersionResponse>(n->Body());
+            versions.push_back(v ? v->STM32Version : Bytes{});
+            return true;
+        }));
+    struct Raw : protocol::MessageBase {
+        Bytes b;
+        void Parse2Bytes() override { dataBytes = b; }
+    };
+    auto frame = [](uint8_t first, uint8_t second, Bytes body) {
+        auto m = std::make_shared<Raw>();
+        m->b = std::move(body);
+        return protocol::MessageItem(m, first, second).messageItemBytes;
+    };
+    auto from = [](const char* address) {
+        return *hostactivity::Socket::BindUdp(*hostactivity::ParseIPv4(address), 0, false, nullptr);
+    };
+    hostactivity::Socket stranger = from("127.0.0.2"), robotSide = from("127.0.0.1");
+    sc->HotspotUdpConnect();
+    ASSERT_GT(sc->ReplyLocalPort(), 0);
+    const hostactivity::Endpoint replyPort{*hostactivity::ParseIPv4("127.0.0.1"), static_cast<uint16_t>(sc->ReplyLocalPort())};
+
+    ASSERT_TRUE(stranger.SendTo(replyPort, frame(240, 6, {1, 1, 1, 1})));
+    ASSERT_TRUE(Pump([&] { return versions.size() == 1; })) << "before the robot is known: any sender";
+    // A connectable reply naming 127.0.0.1 (from another sender; discovery replies may).
+    ASSERT_TRUE(stranger.SendTo(replyPort, frame(160, 0, {127, 0, 0, 1, 1})));
+    ASSERT_TRUE(Pump([&] { return sc->ip == "127.0.0.1"; }));
+
+    ASSERT_TRUE(stranger.SendTo(replyPort, frame(240, 6, {2, 2, 2, 2})));
+    ASSERT_TRUE(robotSide.SendTo(replyPort, frame(240, 6, {3, 3, 3, 3})));
+    ASSERT_TRUE(Pump([&] { return versions.size() >= 2; }));
+    Pump([] { return false; }, 100);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[1], (Bytes{3, 3, 3, 3}));
+}
+
 TEST_F(ScanningTest, SilentRobotGivesOneDisconnectAfterEightSeconds) {
     auto& r = StartRobot(sim::RobotKind::Cerebo);
     sc->HotspotUdpConnect();
