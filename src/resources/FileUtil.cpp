@@ -86,6 +86,9 @@ FileResult FileUtil::ReplaceFile(const std::string& path, const void* data, size
 
 FileResult FileUtil::ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
     out.clear();
+    // A directory opens as a stream whose end position is no size.
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return FileResult::Fail("not a file: " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return FileResult::Fail("cannot open " + path);
     in.seekg(0, std::ios::end);

@@ -246,6 +246,7 @@ TEST_F(BotblocksDlTest, ConvertBetweenTheForms) {
 
 TEST_F(BotblocksDlTest, BadInputGivesClearErrors) {
     std::ofstream(dir / "junk") << "{ not a project";
+    fs::create_directory(dir / "adir");  // a directory is no file to read
     SerializableInstructionItemList noMain;
     noMain.Add(MoveBlock());
     SerializableInstructionItemList unknown;
@@ -261,6 +262,8 @@ TEST_F(BotblocksDlTest, BadInputGivesClearErrors) {
         {"compile " + Save("unknown", unknown) + " -o " + Path("o"), "unknown kind 4242"},
         {"convert " + Path("junk") + " -o " + Path("o"), "is no valid project"},
         {"dump " + Path("missing"), "cannot read"},
+        {"compile " + Path("adir") + " -o " + Path("o"), "cannot read the project"},
+        {"dump " + Path("adir"), "cannot read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
