@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "protocol/ConnectionRequests.h"
@@ -486,4 +489,54 @@ TEST_F(VirtualRobotTest, TheDesktopHostsOwnFramesWork) {
         EXPECT_EQ(info->cerida, cerida);
         EXPECT_EQ(info->stm32, (std::array<uint8_t, 4>{4, 8, 0, 0}));
     }
+}
+
+// Names come from the peer: whatever it sends, the file lands directly inside <state>/files and
+// nothing is written or replaced anywhere else.
+TEST_F(VirtualRobotTest, ReceivedNamesNeverLeaveTheStateDirectory) {
+    bbtest::TempDir outer("robotjail");
+    const auto state = outer / "state";
+    const auto files = state / "files";
+    std::filesystem::create_directories(files / "sub");
+    bbtest::WriteBytes(outer / "victim.bin", {'k', 'e', 'e', 'p'});
+    auto cfg = Config(sim::RobotKind::Cerida, 9);
+    cfg.stateDir = state.string();
+    sim::VirtualRobot robot(cfg);
+    ASSERT_TRUE(robot.Start());
+    hostactivity::SenderOptions to;
+    to.robot = {LOOPBACK, robot.ports().file};
+    to.ioTimeoutMs = 3000;
+    bbtest::WriteBytes(outer / "payload", {'p', 'w', 'n'});
+
+    const std::vector<std::string> names = {
+        "../victim.bin", "../../victim.bin", "sub/../../victim.bin", (outer / "victim.bin").string(), "..", ".",
+        "../state.json", "..\\..\\victim.bin", "sub/x.bin", "files/../../victim.bin", std::string("a\x01/..", 5)};
+    for (const auto& name : names) {
+        hostactivity::FileTransferSender sender;
+        std::string why;
+        EXPECT_EQ(sender.Send({(outer / "payload").string(), name, -1, 1}, to, nullptr, &why),
+                  hostactivity::TransferResult::Success)
+            << name << ": " << why;
+    }
+    EXPECT_EQ(robot.Files().size(), names.size());
+
+    // Outside files/: only what was there before, unchanged.
+    std::vector<std::string> outside;
+    for (auto& e : std::filesystem::recursive_directory_iterator(outer.path())) {
+        auto rel = std::filesystem::relative(e.path(), outer.path()).string();
+        if (rel.rfind("state/files", 0) != 0) outside.push_back(rel);
+    }
+    std::sort(outside.begin(), outside.end());
+    EXPECT_EQ(outside, (std::vector<std::string>{"payload", "state", "state/state.json", "victim.bin"}));
+    std::ifstream victim(outer / "victim.bin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+    // Inside files/: one plain file per name, none in a sub-folder.
+    size_t stored = 0;
+    for (auto& e : std::filesystem::directory_iterator(files)) {
+        if (e.path().filename() == "sub") continue;
+        EXPECT_TRUE(e.is_regular_file()) << e.path();
+        ++stored;
+    }
+    EXPECT_GE(stored, 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(files / "sub"));
 }
