@@ -74,13 +74,18 @@ TEST_F(MessageIDUtilTest, IdsRunOnAndSkipTheLargestValue) {
 
 TEST_F(ScratchProgrammingControllerTest, ExecuteAndStopExecute) {
     auto move = Move(0, 1);
-    auto main = Program({move});
+    auto sensor = Make<GyroInstruction>();
+    auto main = Program({move, sensor});
     controller->Execute(main);
     EXPECT_TRUE(main->isExecuteComplete);
     EXPECT_TRUE(move->IsAutoCompletePending());
+    Frames(20);  // the move is done, the sensor waits
+    EXPECT_TRUE(sensor->IsListening());
+    EXPECT_TRUE(frames.empty());  // a live run asks the robot for nothing
     controller->StopExecute(main);
     EXPECT_FALSE(main->isExecuteComplete);
-    EXPECT_FALSE(move->IsAutoCompletePending());
+    EXPECT_FALSE(sensor->IsAutoCompletePending());
+    EXPECT_FALSE(sensor->IsListening());
 }
 
 TEST_F(ScratchProgrammingControllerTest, ReceiveScratchCallbackHandsTheReplyToTheSensors) {
