@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -135,4 +136,19 @@ TEST_F(WebRequestTest, ReadsLocalFilesByPathAndFileUrl) {
     EXPECT_EQ(byPath->text(), "local");
     EXPECT_EQ(byUrl->text(), "local");
     EXPECT_FALSE(none->error().empty());
+}
+
+TEST_F(WebRequestTest, ReadsLocalFilesWhosePathNeedsEscaping) {
+    bbtest::TempDir dir;
+    const std::filesystem::path sub = dir / "Bot Blocks #1" / "100%";
+    std::filesystem::create_directories(sub);
+    { std::ofstream(sub / "a b?.txt") << "local"; }
+    auto byPath = WebRequest::Get((sub / "a b?.txt").string());
+    auto byUrl = WebRequest::Get("file:///" + (sub / "a b?.txt").string());
+    for (auto& r : {byPath, byUrl}) r->Send();
+    ASSERT_TRUE(RunUntilDone({byPath, byUrl}));
+    EXPECT_EQ(byPath->error(), "");
+    EXPECT_EQ(byPath->text(), "local");
+    EXPECT_EQ(byUrl->error(), "");
+    EXPECT_EQ(byUrl->text(), "local");
 }

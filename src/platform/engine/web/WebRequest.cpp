@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/engine/time/Clock.h"
@@ -67,6 +68,24 @@ size_t OnData(char* p, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+// A local file's address carries the raw path ("file:///" + path, or the path itself); curl wants
+// a URL, so every byte of the path but unreserved ones and "/" is percent-encoded (a space, "#",
+// "?" or "%" in a directory name would otherwise break the read).
+std::string FileUrl(const std::string& path) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string Escape(const std::string& s) {
     char* e = curl_easy_escape(nullptr, s.c_str(), static_cast<int>(s.size()));
     std::string out = e ? e : "";
@@ -106,7 +125,8 @@ void WebRequest::Send() {
     }
     _easy = e;
     std::string url = _url;
-    if (!url.empty() && url[0] == '/') url = "file://" + url;
+    if (!url.empty() && url[0] == '/') url = FileUrl(url);
+    else if (url.rfind("file://", 0) == 0) url = FileUrl(url.substr(7));
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &_data);
