@@ -88,8 +88,9 @@ SerializableInstructionItemList ProjectWorkspace::ToProject() const {
 }
 
 ProjectBlock* ProjectWorkspace::MainBlock() const {
-    for (const auto& b : _top)
-        if (b->model().ItemType() == InstructionItemType::MainInstructionItem) return b.get();
+    // Opening a project makes each top-level main block the head as it is made: the last one wins.
+    for (auto it = _top.rbegin(); it != _top.rend(); ++it)
+        if ((*it)->model().ItemType() == InstructionItemType::MainInstructionItem) return it->get();
     return nullptr;
 }
 

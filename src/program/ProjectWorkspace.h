@@ -44,7 +44,7 @@ public:
     SerializableInstructionItemList ToProject() const;
 
     const std::vector<std::unique_ptr<ProjectBlock>>& topBlocks() const { return _top; }
-    // The first top-level main block, or none.
+    // The head block: the last top-level main block (as opening a project leaves it), or none.
     ProjectBlock* MainBlock() const;
     // Assembles the tree from the main block; none without a main block.
     InstructionPtr AssembleMainProgram() const;

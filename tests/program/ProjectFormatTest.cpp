@@ -269,4 +269,20 @@ TEST_F(ProjectFormatTest, WorkspaceRoundTripThroughTheBlocks) {
     EXPECT_NE(error.find("7777"), std::string::npos);
 }
 
+TEST_F(ProjectFormatTest, TheLastTopLevelMainBlockIsTheHead) {
+    // Opening a project makes each top-level main block the head in turn: the last one stays.
+    SerializableInstructionItemList two;
+    two.Add(Item(1, 0, 0));
+    auto second = Item(1, 0, 0);
+    second->Slot(Link::Subsequent) = Item(1004, 0, 0);
+    two.Add(second);
+    two.Add(Item(1001, 0, 0));
+    std::string error;
+    auto ws = ProjectWorkspace::FromProject(two, {}, &error);
+    ASSERT_TRUE(ws) << error;
+    auto main = ws->AssembleMainProgram();
+    ASSERT_TRUE(main && main->subsequentInstruction);
+    EXPECT_EQ(main->subsequentInstruction->ItemType(), InstructionItemType::StopMovementInstructionItem);
+}
+
 }  // namespace
