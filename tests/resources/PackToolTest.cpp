@@ -118,4 +118,12 @@ TEST(PackToolTest, PackagedLayoutAndBadArguments) {
     EXPECT_NE(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 300"), 0);
     EXPECT_NE(RunPack("build /nonexistent " + out.str() + " --app-version 1.0 --res-version 1"), 0);
     EXPECT_NE(RunPack("show " + (src / "lua/main.lua").string()), 0);
+    // Two sources for one manifest entry: a file beside a bundle's folder, a file named like the index.
+    for (const char* clash : {"ui.txt", "1.txt"}) {
+        bbtest::TempDir s2, o2;
+        Put(s2 / "ui/a.prefab", "{}");
+        Put(s2 / clash, "x");
+        EXPECT_NE(RunPack("build " + s2.str() + " " + o2.str() + " --app-version 1.0 --res-version 1", &text), 0)
+            << clash << ": " << text;
+    }
 }

@@ -170,6 +170,7 @@ PackResult Pack(const PackOptions& o) {
             }
             if (!w.Add(name, KindOf(ext), std::move(bytes))) return fail("two assets named " + name + " in " + dir);
         }
+        if (manifest.assetDic.Contains(dir)) return fail("two files share the sub-path " + dir);
         Bytes bytes = w.Build();
         if (!Write(dest / (dir + ".ab"), bytes, r)) return r;
         std::vector<std::string> paths = b.paths;
@@ -180,6 +181,7 @@ PackResult Pack(const PackOptions& o) {
     }
     Bytes indexBytes = index.ToBundleBytes();
     std::string indexName = std::to_string(rv);
+    if (manifest.assetDic.Contains(indexName)) return fail("the sub-path " + indexName + " is the bundle index's name");
     if (!Write(dest / indexName, indexBytes, r)) return r;
     manifest.assetDic.Set(indexName, Entry(indexName, "", indexBytes));
 
