@@ -10,6 +10,7 @@
 #include "protocol/FlashMessages.h"
 #include "protocol/MessageConf.h"
 #include "protocol/MessageController.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "resources/ResUtil.h"
@@ -350,6 +351,68 @@ TEST_F(FirmwareUpgradeControllerTest, DisconnectionDuringTheTransferResets) {
     EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::None);
     EXPECT_EQ(ui->toasts, std::vector<std::string>{ui::Localization::Get("ui.firmware_upgrade.firmware_upgrading_failed")});
     EXPECT_FALSE(ui->ViewOpen());
+}
+
+// A transfer cut by a disconnection or by the app going to the background ends in the failure
+// toast of its kind and None; the interrupted file's late result is no success.
+TEST_F(FirmwareUpgradeControllerTest, InterruptedTransfersEndInFailureNotSuccess) {
+    struct Case {
+        const char* name;
+        bool resources;
+        std::function<void()> interrupt;
+        const char* toast;
+    };
+    auto disconnect = [] {
+        hostactivity::HostMessages::Deliver("RecvDataManager", "Platform2Holm_OnConnectResultCB", "DisConnect");
+    };
+    auto background = [this] {
+        rdm->setEnterAppMainPage();
+        engine::Input::onApplicationPause().Invoke(true);
+    };
+    const Case cases[] = {
+        {"firmware, disconnection", false, disconnect, "ui.firmware_upgrade.firmware_upgrading_failed"},
+        {"firmware, background", false, background, "ui.firmware_upgrade.firmware_upgrading_failed"},
+        {"resources, disconnection", true, disconnect, "ui.firmware_upgrade.res_upgrading_failed"},
+        {"resources, background", true, background, "ui.firmware_upgrade.res_upgrading_failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rdm->Platform2Holm_OnConnectResultCB("Connect");
+        fuc->Init();
+        ui->popups.clear();
+        ui->toasts.clear();
+        if (c.resources) {
+            ThroughFirmware();
+            Report({4, 8, 2, 0}, 0, 1, 0);
+            Report({4, 8, 2, 0}, 0, 1, 0);
+            ASSERT_EQ(ui->popups.size(), 2u);
+            ui->popups.back().ok();
+            ASSERT_EQ(fuc->firmwareUpgradeStatus, Status::ResUpgrading);
+            Result(fuc->strSendFilePath, 1);  // one file of three over
+        } else {
+            Report({4, 8, 1, 9});
+            Report({4, 8, 1, 9});
+            ASSERT_EQ(ui->popups.size(), 1u);
+            ui->popups.back().ok();
+            ASSERT_EQ(fuc->firmwareUpgradeStatus, Status::FirmwareUpgrading);
+        }
+        std::string interrupted = fuc->strSendFilePath;
+        ASSERT_FALSE(interrupted.empty());
+        Progress(interrupted, "0.4");
+        ASSERT_TRUE(ui->ViewOpen());
+        ui->toasts.clear();
+
+        c.interrupt();
+        EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::None);
+        EXPECT_EQ(ui->toasts, std::vector<std::string>{ui::Localization::Get(c.toast)});
+        EXPECT_FALSE(ui->ViewOpen());
+        EXPECT_TRUE(fuc->upgradeQueue().empty());
+
+        Result(interrupted, 1);  // the host's late word on the interrupted file
+        EXPECT_EQ(fuc->firmwareUpgradeStatus, Status::None);
+        EXPECT_EQ(ui->toasts.size(), 1u) << "no success toast after the failure";
+        EXPECT_FALSE(ui->ViewOpen());
+    }
 }
 
 TEST_F(FirmwareUpgradeControllerTest, CancelStopsCheckingUntilInit) {
