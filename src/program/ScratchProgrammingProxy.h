@@ -8,8 +8,8 @@
 //   - projects: one file per project, named by the project, in a directory per robot type under
 //     the persistent data directory ("projects/<RobotType>/", the default project in
 //     "projects/default/<RobotType>/"), and the last saved and downloaded names.
-// Project names reach the file system only after CheckProjectName: a name with a path
-// separator, "..", a control character or more than 255 bytes is refused.
+// Project names reach the file system only after SafeFileName::Check: the empty name, ".", and a
+// name with a path separator, ".." or a NUL byte are refused.
 // One instance (a scene service); everything runs on the frame-loop thread.
 #include <memory>
 #include <optional>
