@@ -636,7 +636,8 @@ void DesktopHostActivity::FileLoop() {
         TransferResult result;
         std::string why;
         auto to = RobotEndpoint(_s.filePort);
-        if (!std::filesystem::is_regular_file(job.localPath)) {
+        std::error_code ec;  // a path that cannot be looked up at all is missing too, never a throw here
+        if (!std::filesystem::is_regular_file(job.localPath, ec)) {
             result = TransferResult::FileMissing;
             why = "no such file";
         } else if (!to) {

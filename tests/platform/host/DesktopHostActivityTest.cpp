@@ -324,6 +324,22 @@ TEST_F(DesktopHostTest, FileTransferReportsProgressAndResultByPath) {
     EXPECT_LT(lastProgress, result);
 }
 
+TEST_F(DesktopHostTest, UnreadablePathsReportFileMissingAndTheQueueGoesOn) {
+    bbtest::TempDir dir;
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    Make(s);
+    // Paths the system cannot even look up (a name longer than a file name may be, a path longer
+    // than a path may be) are missing files like any other, not an error on the transfer thread.
+    const std::vector<std::string> paths = {(dir / std::string(300, 'n')).string(),
+                                            dir.str() + "/" + std::string(5000, 'p'),
+                                            (dir / "missing.bin").string()};
+    for (const auto& p : paths) host->Call("Holm2Platform_SendFileToRobot", {p, 4, 1});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnDownLoadFileResult") == 3; }));
+    auto r = Args("Platform2Holm_OnDownLoadFileResult");
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(r[i], paths[i] + ";6");
+}
+
 TEST_F(DesktopHostTest, FileTransferWithoutRobotOrAfterPause) {
     bbtest::TempDir dir;
     auto path = (dir / "a.bin").string();
