@@ -47,7 +47,10 @@ std::shared_ptr<engine::Prefab> UIManager::LoadSceneObject(const std::string& pa
     // No resource manager (tools and some tests): the packaged layouts.
     std::string err;
     auto prefab = engine::Prefab::Load(pathName, &err);
-    if (!prefab) DebugUtil::MyLogError("load res {0} fail !", pathName);
+    if (!prefab) {
+        DebugUtil::MyLogError("load res {0} fail !", pathName);
+        DebugUtil::MyLogError("{0}", err);
+    }
     return prefab;
 }
 
@@ -65,7 +68,10 @@ engine::GameObject* UIManager::Open(const std::string& path, bool typed) {
         uiDic.erase(it);
     }
     auto prefab = LoadSceneObject(path);
-    if (!prefab) return nullptr;
+    if (!prefab) {
+        DebugUtil::MyLogError("view {0} cannot be opened: its layout is missing or not valid", path);
+        return nullptr;
+    }
     engine::GameObject* parent = trans.get();
     engine::GameObject* go = prefab->Instantiate(parent);
     if (!go) return nullptr;

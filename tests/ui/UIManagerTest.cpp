@@ -145,6 +145,30 @@ TEST_F(UIManagerTest, PathsThatAreNotOpenChangeNothingButCloseStillReleases) {
     EXPECT_EQ(releases, 3);
 }
 
+TEST_F(UIManagerTest, AViewWhoseLayoutIsMissingOrBrokenIsNotOpenedAndSaysWhy) {
+    struct Case {
+        const char* path;
+        const char* layout;  // none: no file
+        const char* said;
+    };
+    const Case cases[] = {
+        {"test/missing", nullptr, "test/missing"},
+        {"test/notjson", "{\"name\": \"v\", ", "not valid JSON"},
+        {"test/badtree", R"({"name": "v", "children": 3})", "\"children\" must be a list"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        if (k.layout) Layout(k.path, k.layout);
+        bbtest::LogCapture cap;
+        EXPECT_EQ(mgr->OpenView(k.path), nullptr);
+        EXPECT_EQ(mgr->GetView(k.path), nullptr);
+        EXPECT_TRUE(cap.Contains(k.said)) << cap.Joined();
+        EXPECT_TRUE(cap.Contains(std::string("view ") + k.path + " cannot be opened")) << cap.Joined();
+    }
+    EXPECT_EQ(mgr->currentLayerOrder, 0);
+    EXPECT_EQ(mgr->currentDepth, 20000);
+}
+
 TEST_F(UIManagerTest, SwitchBringsTheViewToFrontAndPushesTheNearerOnesBack) {
     bbtest::LogCapture cap;
     MakeViews(3);
