@@ -70,6 +70,7 @@ protected:
         engine::Scene::Current().Reset();  // joins the controller's threads
         robot.reset();
         ScanningController::SetConnectResultReporter({});
+        ScanningController::SetAppVersionProvider({});
         engine::CredentialStore::SetStore(nullptr);
         LoopTest::TearDown();
     }
@@ -144,11 +145,24 @@ TEST_F(ScanningTest, CereboWifiAttemptConnectsAndNeverLogsThePassword) {
 
 TEST_F(ScanningTest, CeridaWifiAttemptConnects) {
     StartRobot(sim::RobotKind::Cerida);
+    ScanningController::SetAppVersionProvider([] { return std::string("1.2.3.4"); });
+    sc->appType = 3;
     bbtest::LogCapture cap;
     sc->CeridaWIFIUdpConnect();
     ASSERT_TRUE(Pump([&] { return sc->connected(); }));
     EXPECT_EQ(Count("Connect"), 1);
     EXPECT_EQ(sc->ipEndPosition, 1);
+    // The heartbeats carry appType, the app version, platform 02, the robot's last address byte,
+    // the heartbeat index and operation 01.
+    int heartbeats = 0;
+    for (const auto& f : robot->Received()) {
+        if (f.first != 0 || f.second != 7) continue;
+        ++heartbeats;
+        ASSERT_EQ(f.body.size(), 13u);
+        EXPECT_EQ(Bytes(f.body.begin(), f.body.begin() + 11), (Bytes{3, 1, 2, 3, 4, 0, 0, 0, 0, 2, 1}));
+        EXPECT_EQ(f.body[12], 1);
+    }
+    EXPECT_GE(heartbeats, 1);
     EXPECT_TRUE(cap.Contains("CeridaWIFIRequest:AA,55,00,0C,10,00,05,00,00,00"));
     EXPECT_TRUE(cap.Contains("Ceridaip:127.0.0.1"));
     EXPECT_TRUE(cap.Contains("Cerida发送心跳:"));
