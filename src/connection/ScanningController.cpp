@@ -463,7 +463,9 @@ void ScanningController::SendCeridaHeartbeat() {
 }
 
 void ScanningController::SendTcp10086Data(const Bytes& bytes) {
-    if (bytes.empty()) return;
+    // Without a connection of ours the frame could never leave: the next connection starts with
+    // an empty queue. Heartbeat replies from the host's own connection would otherwise pile up.
+    if (bytes.empty() || !_tcp) return;
     std::lock_guard lock(_queueMutex);
     _tcp10086SendQueue.push_back(bytes);
 }

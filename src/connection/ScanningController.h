@@ -78,6 +78,7 @@ public:
     void WIFIUdpConnect();
     void CeridaWIFIUdpConnect();
 
+    // Appends a frame to the TCP send queue; dropped while no TCP connection of ours exists.
     void SendTcp10086Data(const protocol::Bytes& bytes);
     void SendUdp9999Data(const protocol::Bytes& bytes);
     void SendUdp8890Data(const protocol::Bytes& bytes);

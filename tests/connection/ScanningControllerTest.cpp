@@ -393,6 +393,19 @@ TEST_F(TcpFramingTest, HeartbeatAfterALossIsWatchedAgain) {
     EXPECT_EQ(Count("DisConnect"), 2);
 }
 
+// Heartbeat replies also reach the bus from the host's own robot connection. Without a TCP
+// connection of ours a heartbeat request could never leave (a new connection starts with an
+// empty queue), so none piles up.
+TEST_F(ScanningTest, HeartbeatRepliesWithoutOurConnectionQueueNothing) {
+    auto* bus = shell::Facade::Instance();
+    for (int i = 0; i < 50; ++i) {
+        bus->SendNotification("HeartbeatResponse", std::make_shared<protocol::HeartbeatResponse>());
+        bus->SendNotification("CeridaHeartbeatResponse", std::make_shared<protocol::CeridaHeartbeatResponse>());
+    }
+    EXPECT_TRUE(sc->connected());
+    EXPECT_EQ(sc->TcpQueueCount(), 0u);
+}
+
 // Fifty attempts against a robot that drops connections at random points.
 TEST_F(ScanningTest, SoakFiftyAttemptsLeakNothing) {
     const int fdsBefore = CountEntries("/proc/self/fd");
