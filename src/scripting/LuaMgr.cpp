@@ -79,6 +79,8 @@ std::optional<Bytes> LuaMgr::DefaultResourceLoader(const std::string& path) {
 
 void LuaMgr::Awake() {
     luaEnv = std::make_unique<script::LuaState>();
+    // A script callback that fails when the app calls it is logged and that call abandoned.
+    luaEnv->SetErrorReporter([](const std::string& message) { LogScriptError("callback", script::LuaError(message)); });
     BindAll(*luaEnv);
     // Modules come from the resources and `dirs` only: a module none of them holds is not
     // found, rather than looked for in the working directory or as native code.

@@ -13,7 +13,8 @@
 // for each of `dirs` joined with it. The first bytes found are the module (a UTF-8 byte-order
 // mark is dropped); none makes `require` fail in the script.
 //
-// A script error in "main" or a per-frame function is logged with its Lua traceback and that
+// A script error in "main", a per-frame function or a script callback the app calls (a Lua
+// function joined to a callback list, the bus, a timer) is logged with its Lua traceback and that
 // call is abandoned; the frame goes on.
 #include <cstdint>
 #include <functional>

@@ -22,6 +22,7 @@
 #include "scripting/ScriptFunction.h"
 #include "shell/ApplicationConfig.h"
 #include "shell/Facade.h"
+#include "shell/TimerManager.h"
 #include "support/LogCapture.h"
 #include "ui/PopupView.h"
 #include "ui/ToastView.h"
@@ -130,6 +131,36 @@ TEST_F(LuaMgrTest, ScriptErrorsAreLoggedWithTracebackAndTheFrameGoesOn) {
     EXPECT_EQ(cap.Count("bad frame"), 1);
     EXPECT_TRUE(cap.Contains("stack traceback"));
     EXPECT_GE(cap.Count("LuaException LateUpdate"), 4);
+}
+
+// A failing script callback (a timer, a bus observer) is logged and abandoned: the timers and
+// observers after it still run, and the app's own calls do not fail.
+TEST_F(LuaMgrTest, AFailingScriptCallbackIsLoggedAndTheRestRuns) {
+    auto* busGo = engine::GameObject::Create("Facade");
+    auto* bus = busGo->AddComponent<shell::Facade>();
+    files["velna/main.lua"] = R"(
+        ticks = 0
+        TimerManager.RegisterEvent(0.1, -1, function() error('bad timer') end)
+        TimerManager.RegisterEvent(0.1, -1, function() ticks = ticks + 1 end)
+        Facade.RegisterObserver('ping', function(n) error('bad observer') end)
+    )";
+    StartHost();
+    int heard = 0;
+    bus->RegisterObserver("ping", shell::NotifyHandler([&](const shell::INotificationPtr&) { return ++heard > 0; }));
+    bbtest::LogCapture cap;
+    auto* timers = shell::TimerManager::Instance();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NO_THROW(timers->Advance(0.1));
+        EXPECT_NO_THROW(bus->SendNotification("ping"));
+    }
+    EXPECT_EQ(Eval<int>("ticks"), 3) << "the timer after the failing one keeps firing";
+    EXPECT_EQ(heard, 3) << "the observer after the failing one hears every notification";
+    EXPECT_EQ(cap.Count("LuaException callback"), 6);
+    EXPECT_EQ(cap.Count("bad timer"), 3);
+    EXPECT_EQ(cap.Count("bad observer"), 3);
+    EXPECT_TRUE(cap.Contains("stack traceback"));
+    shell::TimerManager::DestroyInstance();
+    engine::GameObject::DestroyImmediate(busGo);
 }
 
 TEST_F(LuaMgrTest, BrokenMainIsLoggedAndTheHostKeepsRunning) {

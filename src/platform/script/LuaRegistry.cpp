@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/engine/core/Console.h"
 #include "platform/engine/core/Object.h"
 #include "platform/script/LuaError.h"
 
@@ -353,6 +354,19 @@ void Registry::PushInvoker(lua_State* L, Invoker* inv) {
 
 void Registry::PushClassTable(lua_State* L, const ClassInfo& cls) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.classTableRef);
+}
+
+void Registry::ReportError(lua_State* L, const std::string& message) {
+    try {
+        if (L && api::GetExtra(L)) {
+            if (auto& report = Of(L).errorReporter) {
+                report(message);
+                return;
+            }
+        }
+        engine::Console::Error("LuaException callback: " + message);
+    } catch (...) {  // reporting never throws into the caller of the callback
+    }
 }
 
 int Registry::Guard(lua_State* L, const std::function<int()>& fn) {

@@ -122,6 +122,12 @@ public:
     // pushed. Callers raise the error after every C++ object of theirs is gone.
     static int Guard(lua_State* L, const std::function<int()>& fn);
 
+    // Where a failed script callback is reported (a message with its traceback); the console
+    // when none is set.
+    std::function<void(const std::string& message)> errorReporter;
+    // Reports through the reporter of L's engine (the console when L is null or has none).
+    static void ReportError(lua_State* L, const std::string& message);
+
 private:
     std::shared_ptr<StateToken> _token;
     std::vector<std::unique_ptr<ClassInfo>> _classes;

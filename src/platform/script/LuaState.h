@@ -27,6 +27,11 @@ public:
 
     lua_State* L() const { return _L; }
     Registry& registry() { return *_registry; }
+    // Where failed script callbacks (Lua functions called by C++ through delegates) are
+    // reported; the console by default.
+    void SetErrorReporter(std::function<void(const std::string& message)> reporter) {
+        _registry->errorReporter = std::move(reporter);
+    }
 
     template <typename T>
     ClassBuilder<T> Class(const std::string& name) {

@@ -12,7 +12,8 @@
 //                                      pointer to an engine::Object watches; pushed as the most
 //                                      derived bound class of the object
 //   engine::Delegate<R(A...)>,         a Lua function becomes a delegate keyed by the function's
-//   std::function<R(A...)>             identity, so removing it with the same function finds it
+//   std::function<R(A...)>             identity, so removing it with the same function finds it;
+//                                      a failing call is reported, not thrown (MakeLuaCallable)
 //   LuaRef                             any value
 // Get throws std::invalid_argument ("number expected, got string"); the binding adds the argument
 // position and the function's name.
@@ -487,9 +488,19 @@ struct LuaValue<T, std::enable_if_t<std::is_class_v<T> && std::is_copy_construct
 
 // Callables -------------------------------------------------------------------------------
 
+// A script function as a C++ callable. A failure inside it is reported (the engine's error
+// reporter) and that call abandoned with a default result: one failing script callback neither
+// breaks its C++ caller nor keeps the rest of a callback list, a timer list or the bus from running.
 template <typename R, typename... A>
 std::function<R(A...)> MakeLuaCallable(const LuaRef& fn) {
-    return [fn](A... args) -> R { return fn.template Call<R>(args...); };
+    return [fn](A... args) -> R {
+        try {
+            return fn.template Call<R>(args...);
+        } catch (const std::exception& e) {
+            Registry::ReportError(fn.state(), e.what());
+        }
+        if constexpr (!std::is_void_v<R>) return R{};
+    };
 }
 
 template <typename R, typename... A>

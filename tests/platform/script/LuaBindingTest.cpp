@@ -206,16 +206,33 @@ TEST_F(LuaBindingTest, ExceptionsBecomeLuaErrorsWithTheirText) {
     EXPECT_NE(ErrorOf("c:Add('many')").find("bad argument #1 to 'Counter.Add' (number expected, got string)"),
               std::string::npos);
     EXPECT_NE(ErrorOf("Counter.Add(5)").find("bad self for 'Counter.Add'"), std::string::npos);
-    // A failing script callback reaches the C++ caller as LuaError with the traceback.
-    lua.DoString("c.onChanged:Add(function() error('boom in script') end)");
-    try {
-        c->Add(1);
-        FAIL() << "no error";
-    } catch (const LuaError& e) {
-        EXPECT_NE(std::string(e.what()).find("boom in script"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("stack traceback"), std::string::npos);
-    }
     EXPECT_EQ(Eval<int>("1 + 1"), 2) << "the engine still works";
+}
+
+// A script callback that fails when C++ calls it is reported with its traceback and that call
+// abandoned: the C++ caller goes on, the callbacks after it in the list still run, and a
+// callback with a result gives the default one.
+TEST_F(LuaBindingTest, FailingScriptCallbacksAreReportedAndAbandoned) {
+    std::vector<std::string> reports;
+    lua.SetErrorReporter([&](const std::string& m) { reports.push_back(m); });
+    auto c = std::make_shared<Counter>();
+    lua.SetGlobal("c", c);
+    lua.DoString(R"(
+        after = 0
+        c.onChanged:Add(function() error('boom in script') end)
+        c.onChanged:Add(function(v) after = v end)
+        c.filter = function(n) return n.x end
+    )");
+    int result = -1;
+    EXPECT_NO_THROW(result = c->Add(1));
+    EXPECT_EQ(result, 0) << "the failing filter answers false";
+    c->filter = {};
+    EXPECT_NO_THROW(c->Add(2));
+    EXPECT_EQ(Eval<int>("after"), 2) << "the callback after the failing one ran";
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("attempt to index a number value"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("boom in script"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("stack traceback"), std::string::npos) << reports[1];
 }
 
 TEST_F(LuaBindingTest, WatchedObjectsReadAsGoneAfterTheyAreFreed) {
