@@ -414,9 +414,10 @@ void ScanningController::OnHeartbeat(const Bytes& stm32Version, bool cerida) {
     DebugUtil::MyLog("收到心跳，STM32:{0}", Hex(stm32Version));
     _lastHeartbeatTime = Now();
     SetConnected(true);
-    // A reply after the check gave up (the robot was silent for a while) is watched again, so a
-    // later silence is still reported.
-    if (_tcp && !engine::FrameLoop::Main().IsRunning(_connectionCheck)) RestartConnectionCheck();
+    // A reply after the check gave up (the robot was silent for a while), or one that came over
+    // the host's connection rather than ours, is watched as well, so a later silence is still
+    // reported and connected never stays true with nobody watching it.
+    if (!engine::FrameLoop::Main().IsRunning(_connectionCheck)) RestartConnectionCheck();
     if (cerida)
         SendCeridaHeartbeat();
     else

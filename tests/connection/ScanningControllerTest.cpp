@@ -406,6 +406,25 @@ TEST_F(ScanningTest, HeartbeatRepliesWithoutOurConnectionQueueNothing) {
     EXPECT_EQ(sc->TcpQueueCount(), 0u);
 }
 
+// Heartbeat replies that arrive without a connection of ours (the host's connection) are watched
+// as well: when they stop, connected turns false, so a later connection reports "Connect" again.
+TEST_F(ScanningTest, HeartbeatRepliesWithoutOurConnectionAreWatchedToo) {
+    auto* bus = shell::Facade::Instance();
+    bus->SendNotification("HeartbeatResponse", std::make_shared<protocol::HeartbeatResponse>());
+    ASSERT_TRUE(sc->connected());
+    int frames = 0;
+    while (sc->connected() && frames < 1000) {
+        Frames(1, 0.02);
+        ++frames;
+    }
+    EXPECT_FALSE(sc->connected());
+    EXPECT_GE(frames, 400);
+    EXPECT_LE(frames, 401);
+    bus->SendNotification("CeridaHeartbeatResponse", std::make_shared<protocol::CeridaHeartbeatResponse>());
+    EXPECT_TRUE(sc->connected());
+    EXPECT_EQ(reports, (std::vector<std::string>{"Connect", "DisConnect", "Connect"}));
+}
+
 // Fifty attempts against a robot that drops connections at random points.
 TEST_F(ScanningTest, SoakFiftyAttemptsLeakNothing) {
     const int fdsBefore = CountEntries("/proc/self/fd");
