@@ -332,6 +332,19 @@ TEST_F(WidgetTest, WidgetsOutliveTheElementsTheyPointAt) {
     EXPECT_FALSE(sr->content);
 }
 
+TEST_F(WidgetTest, AnEmptyOrOddStyleClassFromALayoutFallsBackInsteadOfLooping) {
+    // Layouts name the style class; "" makes keys like ".normal".
+    for (const char* key : {".normal", ".", "..", "nosuch.normal"})
+        EXPECT_EQ(UiStyle::GetColor(key, Color(0.25f, 0.5f, 0.75f, 1)), Color(0.25f, 0.5f, 0.75f, 1)) << key;
+    EXPECT_EQ(UiStyle::GetNumber(".radius", 7), 7);
+    Button* b = Button::Create(canvas->gameObject(), "b", "OK");
+    b->styleClass = "";
+    b->SetInteractable(false);
+    b->SetInteractable(true);
+    Frames(1);
+    EXPECT_TRUE(b->IsInteractable());
+}
+
 TEST_F(WidgetTest, EveryWidgetInItsStatesMatchesReference) {
     auto* cs = canvas->gameObject()->AddComponent<CanvasScaler>();
     cs->referenceResolution = {1280, 800};

@@ -62,7 +62,7 @@ const nlohmann::json* Find(const std::string& key) {
     if (it != v.end()) return &it->second;
     // "button.secondary.text" falls back to "button.text".
     auto last = key.rfind('.');
-    if (last == std::string::npos) return nullptr;
+    if (last == std::string::npos || last == 0) return nullptr;  // ".normal" (no class) has nothing to drop
     auto prev = key.rfind('.', last - 1);
     if (prev == std::string::npos) return nullptr;
     return Find(key.substr(0, prev) + key.substr(last));
