@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,31 @@ TEST_F(SceneTest, DestroyingParentDestroysChildrenFirst) {
     FrameLoop::Main().Step(0.02);
     EXPECT_EQ(g_log, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
                                                "parent.OnDestroy"}));
+}
+
+TEST_F(SceneTest, DestroyingAParentAndThenItsChildInOneFrameDestroysEachOnce) {
+    // The child is freed with its parent; its own pending destroy must not touch it afterwards.
+    struct Case {
+        bool parentFirst;
+        bool componentToo;
+    };
+    for (const Case& k : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "parentFirst " << k.parentFirst << " componentToo " << k.componentToo);
+        auto* parent = GameObject::Create("parent");
+        parent->AddComponent<Probe>("parent");
+        auto* child = GameObject::Create("child", parent);
+        auto* probe = child->AddComponent<Probe>("child");
+        FrameLoop::Main().Step(0.02);
+        g_log.clear();
+        if (k.parentFirst) GameObject::Destroy(parent);
+        GameObject::Destroy(child);
+        if (k.componentToo) GameObject::Destroy(probe);
+        if (!k.parentFirst) GameObject::Destroy(parent);
+        FrameLoop::Main().Step(0.02);
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "child.OnDestroy"), 1);
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "parent.OnDestroy"), 1);
+        EXPECT_EQ(Scene::Current().Find("parent"), nullptr);
+    }
 }
 
 TEST_F(SceneTest, ComponentSearchInChildrenAndParent) {

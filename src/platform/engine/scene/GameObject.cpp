@@ -28,13 +28,13 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
 void GameObject::Destroy(GameObject* go) {
     if (!go || go->_destroyed || go->_destroyPending) return;
     go->_destroyPending = true;
-    Scene::Current()._pendingObjects.push_back(go);
+    Scene::Current()._pendingObjects.push_back(std::static_pointer_cast<GameObject>(go->shared_from_this()));
 }
 
 void GameObject::Destroy(Component* c) {
     if (!c || c->_destroyed || c->_destroyPending) return;
     c->_destroyPending = true;
-    Scene::Current()._pendingComponents.push_back(c);
+    Scene::Current()._pendingComponents.push_back(std::static_pointer_cast<Component>(c->shared_from_this()));
 }
 
 void GameObject::DestroyImmediate(GameObject* go) {

@@ -136,12 +136,14 @@ void Scene::RunLateUpdate() {
 void Scene::ProcessDestroyed() {
     // Destroy may be called from OnDestroy: loop until nothing is pending.
     while (!_pendingComponents.empty() || !_pendingObjects.empty()) {
-        std::vector<Component*> comps;
+        std::vector<std::weak_ptr<Component>> comps;
         comps.swap(_pendingComponents);
-        for (Component* c : comps) DestroyComponentNow(c);
-        std::vector<GameObject*> objs;
+        for (auto& w : comps)
+            if (auto c = w.lock()) DestroyComponentNow(c.get());
+        std::vector<std::weak_ptr<GameObject>> objs;
         objs.swap(_pendingObjects);
-        for (GameObject* g : objs) DestroyObjectNow(g);
+        for (auto& w : objs)
+            if (auto g = w.lock()) DestroyObjectNow(g.get());
     }
     if (_compact) {
         _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());

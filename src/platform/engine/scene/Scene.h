@@ -38,8 +38,9 @@ private:
     std::vector<std::shared_ptr<GameObject>> _roots;
     std::vector<Component*> _components;  // every live component, in order added
     std::vector<Component*> _startQueue;
-    std::vector<GameObject*> _pendingObjects;
-    std::vector<Component*> _pendingComponents;
+    // Weak: a pending object may be freed with its parent before its own turn comes.
+    std::vector<std::weak_ptr<GameObject>> _pendingObjects;
+    std::vector<std::weak_ptr<Component>> _pendingComponents;
     bool _compact = false;
 
     void AddRoot(std::shared_ptr<GameObject> go);
