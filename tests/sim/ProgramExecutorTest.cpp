@@ -167,5 +167,5 @@ TEST(ProgramExecutorTest, NamesThatAreNotUtf8StillGiveValidJson) {
     auto j = nlohmann::json::parse(summary);  // throws on invalid UTF-8
     ASSERT_EQ(j["robot"]["sounds"].size(), 1u);
     EXPECT_EQ(j["robot"]["sounds"][0], "\xEF\xBF\xBD\xEF\xBF\xBD");
-    for (const auto& t : r.trace) EXPECT_NO_THROW((void)nlohmann::json::parse(t.ToJson()));
+    for (const auto& t : r.trace) EXPECT_TRUE(nlohmann::json::accept(t.ToJson())) << t.ToJson();
 }
