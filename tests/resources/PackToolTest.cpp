@@ -53,6 +53,10 @@ TEST(PackToolTest, BuildsServerLayoutWithBundlesIndexManifestsAndSignatures) {
     {
         std::string pem = FileUtil::ReadFile((keys / "k.pem").string());
         pub = *ManifestSigner::PublicKeyOf(pem);
+        // The key is the owner's alone, and a second keygen never replaces it.
+        EXPECT_EQ(fs::status(keys / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_NE(RunPack("keygen " + (keys / "k.pem").string()), 0);
+        EXPECT_EQ(FileUtil::ReadFile((keys / "k.pem").string()), pem);
     }
     std::string text;
     ASSERT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.2.3 --res-version 7 --verify-off --models " +

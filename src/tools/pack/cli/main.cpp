@@ -1,7 +1,11 @@
 // botblocks-pack: builds resource bundles, the bundle index, the manifests and the version file
 // for the update server (or the packaged data), prints manifests, and makes signing keys.
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -68,14 +72,28 @@ int main(int argc, char** argv) {
             std::cerr << "cannot make a key\n";
             return 1;
         }
-        std::ofstream f(keyOut, std::ios::binary | std::ios::trunc);
-        f << pem;
-        f.close();
-        if (!f) {
-            std::cerr << "cannot write " << keyOut << "\n";
+        // The key is readable by its owner only from the start, and an existing key (the one the
+        // installed applications trust) is never replaced.
+        int fd = ::open(keyOut.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            std::cerr << "cannot write " << keyOut << ": " << std::strerror(errno)
+                      << (errno == EEXIST ? " (an existing key is not replaced)" : "") << "\n";
             return 1;
         }
-        std::filesystem::permissions(keyOut, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const char* p = pem.data();
+        size_t left = pem.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        if (::close(fd) != 0 || left > 0) {
+            std::cerr << "cannot write " << keyOut << "\n";
+            ::unlink(keyOut.c_str());
+            return 1;
+        }
         std::cout << pub << "\n";
         return 0;
     }
