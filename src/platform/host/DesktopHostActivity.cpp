@@ -498,6 +498,12 @@ void DesktopHostActivity::TcpLoop(std::shared_ptr<Socket> sock) {
             Report("Platform2Holm_OnReveiveDataSuccessIn9999", Base64::Encode(bytes));
         }
     }
+    {
+        // A closed connection is no connection: OpenHeartBeat connects again instead of keeping
+        // a dead socket alive. The thread itself is joined by the next CloseTcp.
+        std::lock_guard lock(_tcpMutex);
+        if (_tcp == sock) _tcp.reset();
+    }
     HostLog::Info("host: robot connection closed");
 }
 

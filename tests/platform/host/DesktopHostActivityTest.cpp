@@ -271,6 +271,21 @@ TEST_F(DesktopHostTest, OpenAndCloseHeartBeatAndDisConnect) {
     EXPECT_EQ(Args("Platform2Holm_OnConnectResultCB")[1], "DisConnect");
 }
 
+TEST_F(DesktopHostTest, OpenHeartBeatAfterTheRobotDroppedTheConnectionConnectsAgain) {
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    Make(s);
+    host->Call("Holm2Platform_OpenHeartBeat", {});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnConnectResultCB") == 1; }));
+    robot.DropConnections();
+    // No reply any more: lost after the time-out on the loop's clock.
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnConnectResultCB") == 2; }, 0.5));
+    EXPECT_EQ(Args("Platform2Holm_OnConnectResultCB")[1], "DisConnect");
+    host->Call("Holm2Platform_OpenHeartBeat", {});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnConnectResultCB") == 3; }));
+    EXPECT_EQ(Args("Platform2Holm_OnConnectResultCB")[2], "Connect");
+}
+
 TEST_F(DesktopHostTest, FileTransferReportsProgressAndResultByPath) {
     bbtest::TempDir dir;
     std::vector<ReceivedFile> got;
