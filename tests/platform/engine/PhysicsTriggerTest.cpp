@@ -136,6 +136,40 @@ TEST_F(PhysicsTriggerTest, DisablingABoxSeparatesAtOnce) {
     EXPECT_EQ(hits[0]->gameObject()->name(), "A");
 }
 
+TEST_F(PhysicsTriggerTest, ABoxSwitchedOffInItsOwnReportIsNotReportedToItsPartnerAfterwards) {
+    // A handler that switches its own box off while the step is still reporting the pair.
+    class SwitchOff : public Component, public ITriggerHandler2D {
+    public:
+        enum class Report { Enter, Stay };
+        Report when = Report::Enter;
+        void OnTriggerEnter2D(BoxCollider2D*) override {
+            if (when == Report::Enter) GetComponent<BoxCollider2D>()->SetEnabled(false);
+        }
+        void OnTriggerStay2D(BoxCollider2D*) override {
+            if (when == Report::Stay) GetComponent<BoxCollider2D>()->SetEnabled(false);
+        }
+    };
+    for (auto when : {SwitchOff::Report::Enter, SwitchOff::Report::Stay}) {
+        SCOPED_TRACE(when == SwitchOff::Report::Enter ? "in the first contact" : "in a continuing contact");
+        events.clear();
+        auto [ra, a] = Area("A", {0, 0});  // older: reported first
+        auto [rb, b] = Area("B", {200, 0});
+        ra->gameObject()->AddComponent<SwitchOff>()->when = when;
+        Frames(1);
+        rb->SetAnchoredPosition({10, 0});
+        Frames(3);
+        // B's last word about A is the separation, and A is out of the world.
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "B exit A");
+        EXPECT_EQ(b->exit, 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "B enter A"), when == SwitchOff::Report::Enter ? 0 : 1);
+        EXPECT_EQ(Physics2D::TouchingPairCount(), 0u);
+        GameObject::Destroy(ra->gameObject());
+        GameObject::Destroy(rb->gameObject());
+        Frames(1);
+    }
+}
+
 }  // namespace
 
 namespace {

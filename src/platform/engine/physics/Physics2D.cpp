@@ -38,13 +38,15 @@ using Pair = std::pair<uint64_t, uint64_t>;
 
 enum class Report { Enter, Stay, Exit };
 
-void Deliver(BoxCollider2D* self, BoxCollider2D* other, Report kind) {
+// `live` says whether the report still holds (a handler may switch a box off meanwhile).
+template <typename Live>
+void Deliver(BoxCollider2D* self, BoxCollider2D* other, Report kind, Live&& live) {
     GameObject* go = self->gameObject();
     if (!go || self->IsDestroyed()) return;
     WeakRef<BoxCollider2D> keepOther(other);
     auto comps = go->components();
     for (auto& c : comps) {
-        if (c->IsDestroyed() || !c->enabled() || !keepOther) continue;
+        if (c->IsDestroyed() || !c->enabled() || !keepOther || !live()) continue;
         auto* h = dynamic_cast<ITriggerHandler2D*>(c.get());
         if (!h) continue;
         switch (kind) {
@@ -62,8 +64,13 @@ void DeliverPair(const Pair& p, Report kind) {
     if (a == w.boxes.end() || b == w.boxes.end()) return;
     WeakRef<BoxCollider2D> ra(a->second), rb(b->second);
     if (!ra || !rb) return;
-    Deliver(ra.get(), rb.get(), kind);
-    if (ra && rb) Deliver(rb.get(), ra.get(), kind);
+    // A box switched off during a contact report has told its partner of the separation at once;
+    // a separation is told to both in any case.
+    auto live = [&w, &p, kind] {
+        return kind == Report::Exit || (w.boxes.count(p.first) && w.boxes.count(p.second) && w.touching.count(p));
+    };
+    Deliver(ra.get(), rb.get(), kind, live);
+    if (ra && rb) Deliver(rb.get(), ra.get(), kind, live);
 }
 
 }  // namespace
@@ -104,7 +111,7 @@ void Physics2D::Remove(BoxCollider2D* box) {
     for (auto& p : gone) {
         uint64_t otherId = p.first == box->_id ? p.second : p.first;
         auto it = w.boxes.find(otherId);
-        if (it != w.boxes.end()) Deliver(it->second, box, Report::Exit);
+        if (it != w.boxes.end()) Deliver(it->second, box, Report::Exit, [] { return true; });
     }
     if (w.boxes.empty()) {
         if (w.hook) FrameLoop::Main().RemoveHook(w.hook);
