@@ -235,23 +235,21 @@ TEST_F(InputEventTest, SdlMouseAndTouchBecomePointerEvents) {
 }  // namespace
 
 namespace {
-TEST_F(InputEventTest, MinimiseAndRestoreReportTheApplicationPausingOncePerChange) {
+TEST_F(InputEventTest, BackgroundEventsReportTheApplicationPausingOncePerChange) {
     std::vector<bool> heard;
     auto listener = Delegate<void(bool)>::Keyed(&heard, 1, [&](bool p) { heard.push_back(p); });
     Input::onApplicationPause().Add(listener);
     SDL_Event e{};
+    // Minimising a desktop window is no pause: the app keeps running (and sending).
     e.type = SDL_WINDOWEVENT;
-    for (auto ev : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST,
-                    SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_RESTORED}) {
-        e.window.event = static_cast<Uint8>(ev);
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    Input::HandleSdlEvent(&e);
+    EXPECT_TRUE(heard.empty());
+    for (auto type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND,
+                      SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND}) {
+        e.type = type;
         Input::HandleSdlEvent(&e);
     }
-    SDL_Event bg{};
-    bg.type = SDL_APP_WILLENTERBACKGROUND;
-    Input::HandleSdlEvent(&bg);
-    EXPECT_TRUE(Input::applicationPaused());
-    bg.type = SDL_APP_DIDENTERFOREGROUND;
-    Input::HandleSdlEvent(&bg);
     Input::onApplicationPause().Remove(listener);
     EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
     EXPECT_FALSE(Input::applicationPaused());

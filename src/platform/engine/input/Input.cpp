@@ -164,10 +164,7 @@ void Input::HandleSdlEvent(const void* ev) {
         case SDL_TEXTINPUT:
             InjectText(e.text.text);
             break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) InjectApplicationPause(true);
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) InjectApplicationPause(false);
-            break;
+        // A minimised desktop window is not a pause: the app and its transfers keep running.
         case SDL_APP_WILLENTERBACKGROUND:
             InjectApplicationPause(true);
             break;

@@ -24,8 +24,9 @@ public:
     // onKeyUp's listeners (the shell's KeyEvent). SDL key releases arrive here.
     static void InjectKeyUp(const std::string& keyName);
     static CallbackList<void(const std::string& keyName)>& onKeyUp();
-    // The application going to the background (true) or coming back (false): window minimised
-    // or restored, or the platform's background/foreground events. Listeners hear changes only.
+    // The application going to the background (true) or coming back (false): the platform's
+    // background/foreground events (mobile); a minimised desktop window keeps running and is no
+    // pause. Listeners hear changes only.
     static void InjectApplicationPause(bool paused);
     static CallbackList<void(bool paused)>& onApplicationPause();
     static bool applicationPaused();
