@@ -181,8 +181,8 @@ TEST_F(ScanningTest, TheFoundRobotBecomesTheDesktopHostsRobot) {
             sc->HotspotUdpConnect();
         else
             sc->CeridaWIFIUdpConnect();
+        EXPECT_TRUE(Pump([&] { return host->RobotAddress() == "127.0.0.1"; })) << host->RobotAddress();
         EXPECT_TRUE(Pump([&] { return sc->connected(); }));
-        EXPECT_EQ(host->RobotAddress(), "127.0.0.1");
         hostactivity::DesktopHostActivity::Uninstall();
         sc->SetConnected(false);
     }

@@ -104,7 +104,9 @@ protected:
         checker->onCompleteHandler = [this] { ++completions; };
         return checker;
     }
-    void Frame(int waitMs = 3) {
+    // While requests are in flight a frame waits up to 10 ms for them, so that the loop's clock does not
+    // run far ahead of a busy server and time a slow reply out as a stall.
+    void Frame(int waitMs = 10) {
         engine::FrameLoop::Main().Step(0.02);
         engine::WebRequest::WaitForActivity(waitMs);
     }

@@ -114,7 +114,10 @@ TEST_F(DesktopHostTest, CloseAllSocketEndsTheDataListenersAndSendDataStartsAfres
     Make(s);
     host->Call("Holm2Platform_SendData", {HostBytes{1}});
     host->Call("Holm2Platform_SendData8686", {HostBytes{2}});
-    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReceiveScreenDataSuccess8686") == 1; }));
+    ASSERT_TRUE(Pump([&] {
+        return Count("Platform2Holm_OnReceiveScreenDataSuccess8686") == 1 &&
+               Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 1;
+    }));
 
     // The listeners must end without the host shutting down; the call is made on a helper thread so
     // that a listener that never ends fails the test instead of hanging it.
