@@ -15,7 +15,6 @@
 #include "resources/FileLoader.h"
 #include "resources/FileUtil.h"
 #include "resources/ModelLoader.h"
-#include "resources/ProgressWatch.h"
 #include "resources/ResLoader.h"
 #include "resources/ResPath.h"
 #include "resources/ResUtil.h"
@@ -692,18 +691,9 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         loadModelManifestCount += 1;
         std::string url = ResUtil::GetRemoteModelManifestPath();
         SignedManifestFetch fetch(url, requireSignedManifests);
-        _currentProgress = 0;
-        _lastProgressTime = Now();
         bool stalled = false;
-        while (!fetch.Done()) {
-            if (ProgressStalled(fetch.manifest()->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
-                stalled = true;
-                break;
-            }
-            co_await engine::NextFrame();
-        }
+        co_await fetch.WaitDoneOrStalled(_currentProgress, _lastProgressTime, ERR_TIMEOUT, stalled);
         if (stalled) {
-            fetch.Abort();
             DebugUtil::MyLog("Model manifest加载失败:" + url);
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
-#include "resources/ProgressWatch.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "resources/SignedManifestFetch.h"
@@ -17,7 +16,6 @@ namespace {
 using CompleteDelegate = engine::Delegate<void(const std::string&)>;
 using ProgressDelegate = engine::Delegate<void(const std::string&, float)>;
 using ErrorDelegate = engine::Delegate<void(const std::string&, const ResLoaderObj&)>;
-double Now() { return engine::Time::realtimeSinceStartup(); }
 }  // namespace
 
 void ResPreload::Awake() {
@@ -48,18 +46,9 @@ engine::Routine ResPreload::LoadManifestRoutine() {
         _loadNumber += 1;
         const std::string url = manifestPath;
         SignedManifestFetch fetch(url, resPathType == ResPathType::Remote);
-        _currentProgress = 0;
-        _lastProgressTime = Now();
         bool stalled = false;
-        while (!fetch.Done()) {
-            if (ProgressStalled(fetch.manifest()->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
-                stalled = true;
-                break;
-            }
-            co_await engine::NextFrame();
-        }
+        co_await fetch.WaitDoneOrStalled(_currentProgress, _lastProgressTime, ERR_TIMEOUT, stalled);
         if (stalled) {
-            fetch.Abort();
             DebugUtil::MyLog("资源更新：remoteManifest加载失败:" + url);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "resources/SignedManifestFetch.h"
 
 #include "resources/ManifestSigner.h"
+#include "resources/ProgressWatch.h"
 #include "shell/DebugUtil.h"
 
 namespace resources {
@@ -31,6 +32,21 @@ bool SignedManifestFetch::Succeeded() const {
         return false;
     }
     return true;
+}
+
+engine::Routine SignedManifestFetch::WaitDoneOrStalled(float& lastProgress, double& lastProgressTime, double limit,
+                                                       bool& stalled) {
+    stalled = false;
+    lastProgress = 0;
+    lastProgressTime = engine::Time::realtimeSinceStartup();
+    while (!Done()) {
+        if (ProgressStalled(_req->progress(), lastProgress, lastProgressTime, limit)) {
+            stalled = true;
+            Abort();
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
 }
 
 }  // namespace resources

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/time/Routine.h"
 #include "platform/engine/web/WebRequest.h"
 
 namespace resources {
@@ -20,6 +21,10 @@ public:
     // The manifest arrived and, when a signature is required, it verifies with the configured public
     // key (no key: it does not). A missing or wrong signature is logged as an error.
     bool Succeeded() const;
+    // Waits frame by frame until Done(), or until the manifest's progress has not moved for more
+    // than `limit` seconds of real time; then aborts and sets `stalled`. The caller's stall-watch
+    // fields (last progress, time it was seen) are reset at the start.
+    engine::Routine WaitDoneOrStalled(float& lastProgress, double& lastProgressTime, double limit, bool& stalled);
 
 private:
     std::string _url;
