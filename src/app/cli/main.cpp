@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BotblocksVersion.h"
 #include "app/ApplicationEntry.h"
 #include "app/EntryScene.h"
 #include "app/RunSettings.h"
@@ -41,6 +42,7 @@ bool IsConnected() {
 
 int main(int argc, char** argv) {
     CLI::App cli{"botblocks: program an educational robot with blocks"};
+    cli.set_version_flag("--version", std::string("botblocks ") + botblocks::VERSION);
     int frames = 0;
     std::string screenshot;
     int width = 1280, height = 800;
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
     if (headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (frames == 0) frames = 10;
-        if (screenshot.empty()) screenshot = engine::Paths::PersistentDataPath() + "/screenshots/botblocks.png";
+        if (screenshot.empty()) screenshot = engine::Paths::StatePath() + "/screenshots/botblocks.png";
     }
     std::string err;
     auto renderer = engine::Renderer::CreateWindowed("botblocks", width, height, headless, true, &err);

@@ -17,15 +17,21 @@ std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
-}  // namespace
-
-std::string Paths::PersistentDataPath() {
+// $BOTBLOCKS_DATA_DIR overrides every directory; else the XDG variable when it is absolute; else
+// the XDG default under the home directory.
+std::string BaseDir(const char* xdgVariable, const char* homeRelative) {
     if (auto v = Env("BOTBLOCKS_DATA_DIR"); !v.empty()) return TrimSlash(v);
-    if (auto v = Env("XDG_DATA_HOME"); !v.empty()) return TrimSlash(v) + "/botblocks";
+    if (auto v = Env(xdgVariable); !v.empty() && v.front() == '/') return TrimSlash(v) + "/botblocks";
     auto home = Env("HOME");
     if (home.empty()) home = "/tmp";
-    return TrimSlash(home) + "/.local/share/botblocks";
+    return TrimSlash(home) + homeRelative + "/botblocks";
 }
+}  // namespace
+
+std::string Paths::PersistentDataPath() { return BaseDir("XDG_DATA_HOME", "/.local/share"); }
+std::string Paths::ConfigPath() { return BaseDir("XDG_CONFIG_HOME", "/.config"); }
+std::string Paths::CachePath() { return BaseDir("XDG_CACHE_HOME", "/.cache"); }
+std::string Paths::StatePath() { return BaseDir("XDG_STATE_HOME", "/.local/state"); }
 
 std::string Paths::PlatformName() {
     if (auto v = Env("BOTBLOCKS_PLATFORM"); !v.empty()) return v;
@@ -43,6 +49,9 @@ std::string Paths::PackagedDataPath() {
     if (auto v = Env("BOTBLOCKS_RESOURCES"); !v.empty()) return TrimSlash(v);
     std::error_code ec;
     fs::path dir = ExecutableDir();
+    // Installed as a system package: <prefix>/bin/botblocks with <prefix>/share/botblocks.
+    if (fs::path shared = dir.parent_path() / "share" / "botblocks"; fs::is_directory(shared / "config", ec))
+        return shared.string();
     // Installed layout: resources/ beside the executable; build tree: walk up to the source tree.
     for (int i = 0; i < 8 && !dir.empty(); ++i) {
         if (fs::is_directory(dir / "resources", ec)) return (dir / "resources").string();

@@ -1,5 +1,6 @@
 #include "platform/engine/store/PlayerPrefs.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/engine/core/Paths.h"
@@ -10,7 +11,21 @@ std::mutex g_mutex;
 std::shared_ptr<ISettingsStore> g_override;
 std::shared_ptr<SqliteSettingsStore> g_default;
 
-std::string DefaultPath() { return Paths::PersistentDataPath() + "/settings.db"; }
+std::string DefaultPath() { return Paths::ConfigPath() + "/settings.db"; }
+
+// Settings kept by earlier versions beside the data move to the settings directory once, with the
+// database's journal files, before the store opens them.
+void MoveOldSettings(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path old = fs::path(Paths::PersistentDataPath()) / "settings.db";
+    if (old == fs::path(path) || fs::exists(path, ec) || !fs::exists(old, ec)) return;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    for (const char* suffix : {"-wal", "-shm", ""}) {
+        fs::path from = old.string() + suffix;
+        if (fs::exists(from, ec)) fs::rename(from, path + suffix, ec);
+    }
+}
 }  // namespace
 
 std::shared_ptr<ISettingsStore> PlayerPrefs::Store() {
@@ -19,6 +34,7 @@ std::shared_ptr<ISettingsStore> PlayerPrefs::Store() {
     std::string path = DefaultPath();
     if (!g_default || g_default->path() != path) {
         g_default.reset();
+        MoveOldSettings(path);
         g_default = std::make_shared<SqliteSettingsStore>(path);
     }
     return g_default;

@@ -1,6 +1,6 @@
 #pragma once
 // PlayerPrefs: the app's persisted settings ("password", "SSID", "res_verson", ...).
-// Backed by SQLite at <persistent data dir>/settings.db, opened on first use and reopened when
+// Backed by SQLite at <settings dir>/settings.db (engine::Paths::ConfigPath), opened on first use and reopened when
 // the persistent data directory changes (each test gets its own). SetStore replaces the backing
 // store (a test double); SetStore(nullptr) returns to the default.
 #include <memory>
