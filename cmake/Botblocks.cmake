@@ -3,9 +3,11 @@ function(bb_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
   # Programs keep their main() under a cli/ folder; it is not part of the library.
   list(FILTER srcs EXCLUDE REGEX "/cli/")
+  # A folder without sources yet still makes its library, from a stub that a configure writes only
+  # when it is missing or different (a rewrite would relink everything above it).
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// ${name} has no sources yet\n")
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// ${name} has no sources yet\n")
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})

@@ -1,6 +1,7 @@
 #include "download/ScratchDownloadController.h"
 
 #include "program/ActionInstructions.h"
+#include "program/BlockKindCatalogue.h"
 #include "program/ControlInstructions.h"
 #include "program/OperatorInstructions.h"
 #include "program/SafeFileName.h"
@@ -108,9 +109,39 @@ int ScratchDownloadController::ParseReporter(const Instruction* reporter) {
     return NONE;
 }
 
+// Operators and comparisons are reporters only: the chain after one is not compiled.
+ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseOperator(const Instruction& x, const program::BlockKind& kind) {
+    // The operator code is the catalogue's operator character.
+    const int code = static_cast<unsigned char>(kind.calculation);
+    const auto [typed1, typed2] = program::OperandFields(x);
+    uint8_t type1 = 0, type2 = 0;
+    float value1 = *typed1, value2 = *typed2;
+    if (x.operand1Instruction) {
+        if (kind.type == InstructionItemType::CompareEqualInstructionItem) DebugUtil::MyLog("不是空");
+        const int r1 = ParseReporter(x.operand1Instruction.get());
+        if (r1 != NONE) {
+            type1 = 1;
+            value1 = SlotOf(r1);
+        }
+    }
+    if (x.operand2Instruction) {
+        const int r2 = ParseReporter(x.operand2Instruction.get());
+        if (r2 != NONE) {
+            type2 = 1;
+            value2 = SlotOf(r2);
+        }
+    }
+    const int16_t i = GetNextInstructionIndex();
+    const int16_t s = GetNextRefIndex();
+    return {Append(Cmd::GetCalculationCommand(i, code, type1, value1, type2, value2, s)), nullptr};
+}
+
 ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseBlock(const Instruction& x) {
     const Instruction* next = x.subsequentInstruction.get();
     const InstructionItemType type = x.ItemType();
+    const program::BlockKind* kind = program::BlockKindCatalogue::Find(type);
+    if (!kind) return {NONE, nullptr};
+    if (kind->family == program::BlockFamily::Operator) return ParseOperator(x, *kind);
     switch (type) {
         // ---- A: action blocks ----
         case InstructionItemType::MoveInstructionItem: {
@@ -242,47 +273,6 @@ ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseBlock(co
             const int r = b.operand1Instruction ? ParseReporter(b.operand1Instruction.get()) : NONE;
             if (r != NONE) return {Append(Cmd::GetShowRefValue(GetNextInstructionIndex(), SlotOf(r))), next};
             return {Append(Cmd::GetShowCommand(GetNextInstructionIndex(), b.context)), next};
-        }
-
-        // ---- D: operators (reporters only: the chain after one is not compiled) ----
-        case InstructionItemType::AdditionInstructionItem:
-        case InstructionItemType::SubtractionInstructionItem:
-        case InstructionItemType::MultiplicationInstructionItem:
-        case InstructionItemType::DivisionInstructionItem:
-        case InstructionItemType::CompareLessThanInstructionItem:
-        case InstructionItemType::CompareEqualInstructionItem:
-        case InstructionItemType::CompareGreaterThanInstructionItem: {
-            int code = 0;
-            switch (type) {
-                case InstructionItemType::AdditionInstructionItem: code = Cmd::CALC_ADD; break;
-                case InstructionItemType::SubtractionInstructionItem: code = Cmd::CALC_SUBTRACT; break;
-                case InstructionItemType::MultiplicationInstructionItem: code = Cmd::CALC_MULTIPLY; break;
-                case InstructionItemType::DivisionInstructionItem: code = Cmd::CALC_DIVIDE; break;
-                case InstructionItemType::CompareLessThanInstructionItem: code = Cmd::CALC_LESS; break;
-                case InstructionItemType::CompareEqualInstructionItem: code = Cmd::CALC_EQUAL; break;
-                default: code = Cmd::CALC_GREATER; break;
-            }
-            const auto [typed1, typed2] = program::OperandFields(x);
-            uint8_t type1 = 0, type2 = 0;
-            float value1 = *typed1, value2 = *typed2;
-            if (x.operand1Instruction) {
-                if (type == InstructionItemType::CompareEqualInstructionItem) DebugUtil::MyLog("不是空");
-                const int r1 = ParseReporter(x.operand1Instruction.get());
-                if (r1 != NONE) {
-                    type1 = 1;
-                    value1 = SlotOf(r1);
-                }
-            }
-            if (x.operand2Instruction) {
-                const int r2 = ParseReporter(x.operand2Instruction.get());
-                if (r2 != NONE) {
-                    type2 = 1;
-                    value2 = SlotOf(r2);
-                }
-            }
-            const int16_t i = GetNextInstructionIndex();
-            const int16_t s = GetNextRefIndex();
-            return {Append(Cmd::GetCalculationCommand(i, code, type1, value1, type2, value2, s)), nullptr};
         }
 
         // ---- E: if ----

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "download/ScratchDownloadCommand.h"
+#include "program/BlockKind.h"
 #include "program/Instruction.h"
 #include "resources/FileUtil.h"
 #include "shell/SingletonMono.h"
@@ -81,6 +82,7 @@ private:
     // Compiles `instruction` and the chain after it; answers the block's result record.
     int ParseInstructionRecursively(const program::Instruction* instruction);
     BlockOutcome ParseBlock(const program::Instruction& x);
+    BlockOutcome ParseOperator(const program::Instruction& x, const program::BlockKind& kind);
     // Compiles a condition or operand; NONE (and nothing appended) when it gives no result record.
     int ParseReporter(const program::Instruction* reporter);
     int Append(ScratchDownloadCommand command);

@@ -20,10 +20,10 @@ namespace program {
     };
 
 BB_ACTION_INSTRUCTION(MovementInstuction, MoveInstructionItem,
-                      static constexpr const char* INSTRUCTION_NAME = "MovementInstruction";
+                      static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::MoveInstructionItem);
                       int direction = 0; int speed = 0;)
 BB_ACTION_INSTRUCTION(RotateInstruction, RotateInstructionItem,
-                      static constexpr const char* INSTRUCTION_NAME = "RotateInstruction";
+                      static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::RotateInstructionItem);
                       int direction = 0; int speed = 0;)
 BB_ACTION_INSTRUCTION(StopMovementInstruction, StopMovementInstructionItem)
 BB_ACTION_INSTRUCTION(NeckVerticalInstruction, NeckVerticalMoveInstructionItem,
@@ -48,7 +48,7 @@ BB_ACTION_INSTRUCTION(SetWheelLEDInstruction, SetWheelLedInstructionItem, int le
 // Runs for `time` seconds (not 0.2 s).
 class RotateAndDelayInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "RotateAndDelayInstruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::RotateAndDelayInstructionItem);
     int direction = 0;
     int speed = 0;
     int time = 0;  // seconds

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "program/ActionInstructions.h"
+#include "program/BlockKindCatalogue.h"
 #include "program/ControlInstructions.h"
 #include "program/InstructionFactory.h"
 #include "program/OperatorInstructions.h"
@@ -49,13 +50,17 @@ struct BlockParameterModel::Impl {
         const char* log = nullptr;  // composite format with the value, or none
         int defaultIndex = -1;      // selected while loading defaults (-1: none)
     };
+    // An integer field is read and written as int32_t only: a float holds integers exactly only
+    // up to 2^24, and converting a rounded-up 2^31 back is undefined.
     struct FieldRule {
         FieldKind kind = FieldKind::CheckedInt;
-        std::function<float()> get;
-        std::function<void(float)> set;
+        int32_t* intField = nullptr;   // CheckedInt
+        float* floatField = nullptr;   // the other kinds
         const char* invalidLog = nullptr;  // logged for an integer outside the range
-        std::optional<float> defaultValue;
-        float loadFallback = 0;  // what an unreadable saved value reads as
+        std::optional<int32_t> intDefault;
+        std::optional<float> floatDefault;
+        int32_t intFallback = 0;     // what an unreadable saved integer reads as
+        float floatFallback = 0;     // what an unreadable saved decimal reads as
     };
     struct Entry {
         bool isList;
@@ -83,8 +88,9 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, L
 
 std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, InstructionPtr instruction, LocalizeFn localize,
                                                                  TipFn tip) {
-    if (!instruction || static_cast<int32_t>(instruction->ItemType()) != code) return nullptr;
-    const auto type = static_cast<InstructionItemType>(code);
+    const BlockKind* kind = BlockKindCatalogue::Find(code);
+    if (!kind || !instruction || instruction->ItemType() != kind->type) return nullptr;
+    const auto type = kind->type;
     std::unique_ptr<BlockParameterModel> m(new BlockParameterModel(type, instruction, std::move(localize), std::move(tip)));
     Impl& impl = *m->_impl;
     Instruction* raw = instruction.get();
@@ -101,15 +107,14 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
         impl.fields.push_back(std::move(rule));
         impl.order.push_back({false, m->_fields.size() - 1});
     };
-    auto intField = [&](std::string name, std::string key, IntRange range, int32_t* field, std::optional<float> def,
-                        const char* invalidLog, float fallback = 0) {
+    auto intField = [&](std::string name, std::string key, IntRange range, int32_t* field, std::optional<int32_t> def,
+                        const char* invalidLog, int32_t fallback = 0) {
         Impl::FieldRule r;
         r.kind = Impl::FieldKind::CheckedInt;
-        r.get = [field] { return static_cast<float>(*field); };
-        r.set = [field](float v) { *field = static_cast<int32_t>(v); };
+        r.intField = field;
         r.invalidLog = invalidLog;
-        r.defaultValue = def;
-        r.loadFallback = fallback;
+        r.intDefault = def;
+        r.intFallback = fallback;
         addField(std::move(name), std::move(key), NumberFieldModel::Mode::Integer, range, std::move(r));
     };
     auto labels = [&](const std::string& prefix, int from, int count) {
@@ -125,22 +130,22 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
     auto setter = [](int32_t* field) { return [field](int32_t v) { *field = v; }; };
     const IntRange speedRange(0, 60);
 
-    switch (type) {
-        case InstructionItemType::MoveInstructionItem: {
+    switch (kind->parameters) {
+        case BlockParameters::MoveDirectionSpeed: {
             auto* i = static_cast<MovementInstuction*>(raw);
             addList("direction", "MoveDirectionIndex", keys({"go_forward", "go_backward"}, kItem + "move.type."), {0, 1},
                     setter(&i->direction), nullptr);
             intField("speed", "MoveSpeed", speedRange, &i->speed, 50, "----- Invalid Speed -----");
             break;
         }
-        case InstructionItemType::RotateInstructionItem: {
+        case BlockParameters::RotateDirectionSpeed: {
             auto* i = static_cast<RotateInstruction*>(raw);
             addList("direction", "RotateDirectionIndex", keys({"turn_left", "turn_right"}, kItem + "move.type."), {0, 1},
                     setter(&i->direction), "[Move Select ]{0}");
             intField("speed", "RotateSpeed", speedRange, &i->speed, 25, "----- Invalid Speed -----");
             break;
         }
-        case InstructionItemType::RotateAndDelayInstructionItem: {
+        case BlockParameters::RotateDirectionSpeedTime: {
             auto* i = static_cast<RotateAndDelayInstruction*>(raw);
             addList("direction", "MoveDirectionIndex", keys({"clock_wise", "counter_clock_wise"}, kItem + "move.type."), {0, 1},
                     setter(&i->direction), "[Move Select ]{0}");
@@ -148,7 +153,7 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
             intField("time", "DelayTime", IntRange(1, 3600), &i->time, 3, "----- Invalid Time -----");
             break;
         }
-        case InstructionItemType::NeckVerticalMoveInstructionItem: {
+        case BlockParameters::NeckVerticalAngle: {
             auto* i = static_cast<NeckVerticalInstruction*>(raw);
             const std::vector<int32_t> angles = {-15, -5, 0, 5, 15, 20, 30};
             std::vector<std::string> texts;
@@ -156,7 +161,7 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
             addList("angle", "NeckVerticallAngleIndex", texts, angles, setter(&i->angle), "[Angle Select ]{0}", 2);
             break;
         }
-        case InstructionItemType::NeckHorizontalInstructionItem: {
+        case BlockParameters::NeckHorizontalAngle: {
             auto* i = static_cast<NeckHorizontalInstruction*>(raw);
             const std::vector<int32_t> angles = {-130, -100, -70, -40, 0, 40, 70, 100, 130};
             std::vector<std::string> texts;
@@ -164,30 +169,28 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
             addList("angle", "NeckHorizontalAngleIndex", texts, angles, setter(&i->angle), "[Angle Select ]{0}", 4);
             break;
         }
-        case InstructionItemType::AspirationStartInstructionItem: {
+        case BlockParameters::SuctionPower: {
             auto* i = static_cast<AspirationStartInstruction*>(raw);
             intField("power", "Power", IntRange(0, 100), &i->power, 30, "----- Invalid Power -----");
             break;
         }
-        case InstructionItemType::SpeakerAnimalInstructionItem:
+        case BlockParameters::AnimalSound:
             addList("sound", "TypeIndex", labels(kItem + "speaker_animal.", 1, 6), Identity(6),
                     setter(&static_cast<SpeakerAnimalInstruction*>(raw)->voiceType), "[type Select ]{0}");
             break;
-        case InstructionItemType::SpeakerInstrumentInstructionItem:
+        case BlockParameters::InstrumentSound:
             addList("sound", "TypeIndex", labels(kItem + "speaker_instrument.", 1, 6), Identity(6),
                     setter(&static_cast<SpeakerInstrumentInstruction*>(raw)->voiceType), "[type Select ]{0}");
             break;
-        case InstructionItemType::SpeakerIntroductionInstructionItem:
+        case BlockParameters::IntroductionSound:
             addList("sound", "TypeIndex", labels(kItem + "speaker_introduction.", 1, 6), Identity(6),
                     setter(&static_cast<SpeakerIntroductionInstruction*>(raw)->voiceType), "[type Select ]{0}");
             break;
-        case InstructionItemType::SetEyeLedInstructionItem:
+        case BlockParameters::EyeColor:
             addList("color", "ColorIndex", labels(kItem + "led_color.", 0, 5), Identity(5),
                     setter(&static_cast<SetEyeLEDInstruction*>(raw)->led_color), "[color Select ]{0}");
             break;
-        case InstructionItemType::SetNeckLedInstructionItem:
-        case InstructionItemType::SetBottomLedInstructionItem:
-        case InstructionItemType::SetWheelLedInstructionItem: {
+        case BlockParameters::LedColorAndType: {
             int32_t* color = nullptr;
             int32_t* ledType = nullptr;
             if (type == InstructionItemType::SetNeckLedInstructionItem) {
@@ -204,67 +207,65 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
             addList("type", "TypeIndex", labels(kItem + "led_type.", 1, 4), Identity(4), setter(ledType), "[type Select ]{0}");
             break;
         }
-        case InstructionItemType::ObstackesInstructionItem:
+        case BlockParameters::AheadOrBehind: {
+            int32_t* direction = type == InstructionItemType::ObstackesInstructionItem
+                                     ? &static_cast<ObstaclesInstruction*>(raw)->direction
+                                     : &static_cast<ObstaclesDistanceInstruction*>(raw)->direction;
             addList("direction", "DirectionIndex",
                     keys({"obstacles_direction_ahead", "obstacles_direction_behind"}, kSensorItem), {0, 1},
-                    setter(&static_cast<ObstaclesInstruction*>(raw)->direction), "[direction Select ]{0}");
+                    setter(direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::ObstaclesDistanceInstructionItem:
-            addList("direction", "DirectionIndex",
-                    keys({"obstacles_direction_ahead", "obstacles_direction_behind"}, kSensorItem), {0, 1},
-                    setter(&static_cast<ObstaclesDistanceInstruction*>(raw)->direction), "[direction Select ]{0}");
-            break;
-        case InstructionItemType::ColliderInstructionItem:
+        }
+        case BlockParameters::ColliderDirection:
             addList("direction", "DirectionIndex",
                     keys({"collider_direction_left_ahead", "collider_direction_right_ahead", "collider_direction_ahead"}, kSensorItem),
                     Identity(3), setter(&static_cast<ColliderInstruction*>(raw)->direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::DanglingInstructionItem:
+        case BlockParameters::DanglingDirection:
             addList("direction", "DirectionIndex", keys({"danling_left", "danling_right", "danling_full"}, kSensorItem),
                     Identity(3), setter(&static_cast<DanlingInstruction*>(raw)->direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::Q12DanglingInstructinItem:
+        case BlockParameters::Q12DanglingDirection:
             addList("direction", "DirectionIndex",
                     keys({"q12_danling_back_left", "q12_danling_back_center", "q12_danling_back_right", "q12_danling_forward_left",
                           "q12_danling_forward_right", "q12_danling_full"},
                          kSensorItem),
                     Identity(6), setter(&static_cast<Q12DanlingInstruction*>(raw)->direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::GreyInstructionItem:
+        case BlockParameters::GreySensor:
             addList("direction", "DirectionIndex", {"1", "2", "3", "4", "5"}, Identity(5),
                     setter(&static_cast<GreyInstruction*>(raw)->index), "[direction Select ]{0}");
             break;
-        case InstructionItemType::GyroInstructionItem:
+        case BlockParameters::GyroDirection:
             addList("direction", "DirectionIndex", keys({"gyro_down", "gyro_up", "gyro_left", "gyro_right"}, kSensorItem),
                     Identity(4), setter(&static_cast<GyroInstruction*>(raw)->direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::Q0FeelTouchInstructionItem:
+        case BlockParameters::TouchDirection:
             addList("direction", "DirectionIndex", keys({"feel_touch_head", "feel_touch_forward", "feel_touch_backward"}, kSensorItem),
                     Identity(3), setter(&static_cast<Q0FeelTouchInstruction*>(raw)->direction), "[direction Select ]{0}");
             break;
-        case InstructionItemType::MicrophoneInstructionItem:
+        case BlockParameters::RecordingTime:
             intField("time", "RecordingTime", IntRange(1, 60), &static_cast<MicrophoneInstruction*>(raw)->time, 3,
                      "----- Invalid Speed -----");
             break;
-        case InstructionItemType::RepeatTimesInstructionItem:
+        case BlockParameters::RepeatTimes:
             intField("times", "RepeatTimes", IntRange(0, std::numeric_limits<int32_t>::max()),
                      &static_cast<RepeatTimesInstruction*>(raw)->times, 10, nullptr, 10);
             break;
-        case InstructionItemType::WaitTimeInstruction: {
+        case BlockParameters::WaitTime: {
             auto* i = static_cast<WaitTimeInstruction*>(raw);
             Impl::FieldRule r;
             r.kind = Impl::FieldKind::Decimal;
-            r.get = [i] { return i->waitTime; };
-            r.set = [i](float v) { i->waitTime = v; };
-            r.defaultValue = 1;
-            r.loadFallback = 1;
+            r.floatField = &i->waitTime;
+            r.floatDefault = 1;
+            r.floatFallback = 1;
             addField("time", "WaitTime", NumberFieldModel::Mode::Decimal, std::nullopt, std::move(r));
             break;
         }
-        case InstructionItemType::ShowInstructionItem:
+        case BlockParameters::DisplayText:
             impl.show = true;
             break;
-        case InstructionItemType::Q012SpeakerInstructionItem: {
+        case BlockParameters::SoundTypeAndName: {
             impl.speaker = true;
             auto* i = static_cast<Q012SpeakerInstruction*>(raw);
             BlockParameterModel* model = m.get();
@@ -296,27 +297,21 @@ std::unique_ptr<BlockParameterModel> BlockParameterModel::Create(int32_t code, I
             m->SelectOption(1, 0);
             break;
         }
-        case InstructionItemType::AdditionInstructionItem:
-        case InstructionItemType::SubtractionInstructionItem:
-        case InstructionItemType::MultiplicationInstructionItem:
-        case InstructionItemType::DivisionInstructionItem:
-        case InstructionItemType::CompareLessThanInstructionItem:
-        case InstructionItemType::CompareEqualInstructionItem:
-        case InstructionItemType::CompareGreaterThanInstructionItem: {
+        case BlockParameters::Operands:
+        case BlockParameters::OperandsWithDivisor: {
             const auto [first, second] = OperandFields(*raw);
             auto operand = [&](std::string name, std::string key, float* f, bool divisor) {
                 Impl::FieldRule r;
                 r.kind = divisor ? Impl::FieldKind::Divisor : Impl::FieldKind::Operand;
-                r.get = [f] { return *f; };
-                r.set = [f](float v) { *f = v; };
+                r.floatField = f;
                 addField(std::move(name), std::move(key), NumberFieldModel::Mode::Decimal, std::nullopt, std::move(r));
             };
             operand("operand1", "Operand1", first, false);
-            operand("operand2", "Operand2", second, type == InstructionItemType::DivisionInstructionItem);
+            operand("operand2", "Operand2", second, kind->parameters == BlockParameters::OperandsWithDivisor);
             break;
         }
-        default:
-            break;  // no parameters
+        case BlockParameters::None:
+            break;
     }
     return m;
 }
@@ -338,9 +333,8 @@ void BlockParameterModel::LoadDefaults() {
     _shouldLoadDefaultData = false;
     for (size_t i = 0; i < _fields.size(); ++i) {
         const auto& r = _impl->fields[i];
-        if (!r.defaultValue) continue;
-        CompleteInput(i, r.kind == Impl::FieldKind::CheckedInt ? NumberText::IntText(static_cast<int32_t>(*r.defaultValue))
-                                                               : NumberText::FloatText(*r.defaultValue));
+        if (r.intDefault) CompleteInput(i, NumberText::IntText(*r.intDefault));
+        if (r.floatDefault) CompleteInput(i, NumberText::FloatText(*r.floatDefault));
     }
     for (size_t i = 0; i < _lists.size(); ++i)
         if (_impl->lists[i].defaultIndex >= 0) SelectOption(i, _impl->lists[i].defaultIndex);
@@ -372,26 +366,26 @@ void BlockParameterModel::CompleteInput(size_t field, const std::string& text) {
         case Impl::FieldKind::CheckedInt: {
             if (auto v = NumberText::ReadInt(text)) {
                 if (f.range && f.range->IsValueInRange(*v))
-                    r.set(static_cast<float>(*v));
+                    *r.intField = *v;
                 else if (r.invalidLog)
                     DebugUtil::MyLog(r.invalidLog);
             }
-            f.text = NumberText::IntText(static_cast<int32_t>(r.get()));
+            f.text = NumberText::IntText(*r.intField);
             break;
         }
         case Impl::FieldKind::Decimal:
-            if (auto v = NumberText::ReadFloat(text)) r.set(*v);
-            f.text = NumberText::FloatText(r.get());
+            if (auto v = NumberText::ReadFloat(text)) *r.floatField = *v;
+            f.text = NumberText::FloatText(*r.floatField);
             break;
         case Impl::FieldKind::Operand:
             f.text = text;
-            r.set(NumberText::ReadFloat(text).value_or(0.0f));
+            *r.floatField = NumberText::ReadFloat(text).value_or(0.0f);
             break;
         case Impl::FieldKind::Divisor: {
             const float v = NumberText::ReadFloat(text).value_or(0.0f);
             if (v != 0.0f) {
                 f.text = text;
-                r.set(v);
+                *r.floatField = v;
             } else {
                 f.text.clear();  // the divisor keeps its previous value
                 if (_tip) _tip(L(kZeroDivisorKey));
@@ -440,10 +434,10 @@ void BlockParameterModel::WriteData(SerializableInstructionItemData& data) const
         const auto& r = _impl->fields[e.index];
         switch (r.kind) {
             case Impl::FieldKind::CheckedInt:
-                data.AddData(_fields[e.index].key, NumberText::IntText(static_cast<int32_t>(r.get())));
+                data.AddData(_fields[e.index].key, NumberText::IntText(*r.intField));
                 break;
             case Impl::FieldKind::Decimal:
-                data.AddData(_fields[e.index].key, NumberText::FloatText(r.get()));
+                data.AddData(_fields[e.index].key, NumberText::FloatText(*r.floatField));
                 break;
             case Impl::FieldKind::Operand:
             case Impl::FieldKind::Divisor:
@@ -466,12 +460,12 @@ void BlockParameterModel::ApplyData(const SerializableInstructionItemData& data)
         const std::string stored = data.GetData(_fields[e.index].key).value_or("");
         switch (r.kind) {
             case Impl::FieldKind::CheckedInt: {
-                const int32_t v = NumberText::ReadInt(stored).value_or(static_cast<int32_t>(r.loadFallback));
+                const int32_t v = NumberText::ReadInt(stored).value_or(r.intFallback);
                 CompleteInput(e.index, NumberText::IntText(v));
                 break;
             }
             case Impl::FieldKind::Decimal:
-                CompleteInput(e.index, NumberText::FloatText(NumberText::ReadFloat(stored).value_or(r.loadFallback)));
+                CompleteInput(e.index, NumberText::FloatText(NumberText::ReadFloat(stored).value_or(r.floatFallback)));
                 break;
             case Impl::FieldKind::Operand:
             case Impl::FieldKind::Divisor:

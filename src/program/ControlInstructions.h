@@ -10,7 +10,7 @@ namespace program {
 // The root of every program: completes at once and starts the program chain.
 class MainProgramInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "MainProgramInstruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::MainInstructionItem);
     InstructionItemType ItemType() const override { return InstructionItemType::MainInstructionItem; }
     const char* ClassName() const override { return "MainProgramInstruction"; }
     void Execute(const OnExecuteCompleteDelegate& onExecuteCompleteHandler = {}) override;
@@ -18,7 +18,7 @@ public:
 
 class IfInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "IfInstruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::IfInstructionItem);
     InstructionItemType ItemType() const override { return InstructionItemType::IfInstructionItem; }
     const char* ClassName() const override { return "IfInstruction"; }
     void Execute(const OnExecuteCompleteDelegate& onExecuteCompleteHandler = {}) override;
@@ -30,7 +30,7 @@ private:
 
 class IfElseInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "IfElseInstruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::IfElseInstructionItem);
     InstructionItemType ItemType() const override { return InstructionItemType::IfElseInstructionItem; }
     const char* ClassName() const override { return "IfElseInstruction"; }
     void Execute(const OnExecuteCompleteDelegate& onExecuteCompleteHandler = {}) override;
@@ -43,7 +43,7 @@ private:
 
 class WaitTimeInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "WaitTimeInstruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::WaitTimeInstruction);
     float waitTime = 0;  // seconds
     engine::DelayHandle delayDescr;
 
@@ -60,7 +60,7 @@ private:
 
 class WaitUntilInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "Wait Until Instruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::WaitUntilInstruction);
     static constexpr double CHECK_INTERVAL_SECONDS = 0.2;
     engine::DelayHandle delayedCheckIfConditionDescr;
 
@@ -81,7 +81,7 @@ private:
 // Forever: with a body it never completes; only a stop ends it.
 class RepeatInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "Repeat Instruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::RepeatInstructionItem);
     static constexpr double LOOP_INTERVAL_SECONDS = 0.2;
 
     InstructionItemType ItemType() const override { return InstructionItemType::RepeatInstructionItem; }
@@ -104,7 +104,7 @@ private:
 // Runs the body `times` passes (none when times <= 0).
 class RepeatTimesInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "Repeat Times Instruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::RepeatTimesInstructionItem);
     static constexpr double LOOP_INTERVAL_SECONDS = 0.2;
     int times = 0;
 
@@ -130,7 +130,7 @@ private:
 // finishes, then the loop completes. At least one pass runs.
 class RepeatUntilInstruction final : public Instruction {
 public:
-    static constexpr const char* INSTRUCTION_NAME = "Repeat Until Instruction";
+    static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::RepeatUntilInstructionItem);
     static constexpr double POLL_INTERVAL_SECONDS = 0.1;
 
     InstructionItemType ItemType() const override { return InstructionItemType::RepeatUntilInstructionItem; }

@@ -10,11 +10,11 @@
 
 namespace program {
 
-// Declares one operator class: kind code, log name and the names of its two operand fields.
-#define BB_OPERATOR_INSTRUCTION(Cls, Type, Name, First, Second)                            \
+// Declares one operator class: kind code and the names of its two operand fields.
+#define BB_OPERATOR_INSTRUCTION(Cls, Type, First, Second)                                  \
     class Cls final : public Instruction {                                                 \
     public:                                                                                \
-        static constexpr const char* INSTRUCTION_NAME = Name;                              \
+        static constexpr const char* INSTRUCTION_NAME = InstructionNameOf(InstructionItemType::Type); \
         float First = 0;                                                                   \
         float Second = 0;                                                                  \
         InstructionItemType ItemType() const override { return InstructionItemType::Type; } \
@@ -34,13 +34,13 @@ namespace program {
         bool _isOperand2Complete = false;                                                  \
     };
 
-BB_OPERATOR_INSTRUCTION(AdditionInstruction, AdditionInstructionItem, "AdditionInstruction", augend, addend)
-BB_OPERATOR_INSTRUCTION(SubtractionInstruction, SubtractionInstructionItem, "SubtractionInstruction", minuend, subtrahend)
-BB_OPERATOR_INSTRUCTION(MultiplicationInstruction, MultiplicationInstructionItem, "MultiplicationInstruction", multiplicand, multiplier)
-BB_OPERATOR_INSTRUCTION(DivisionInstruction, DivisionInstructionItem, "DivisionInstruction", dividend, divisor)
-BB_OPERATOR_INSTRUCTION(CompareLessThanInstruction, CompareLessThanInstructionItem, "CompareLessThanInstruction", operandA, operandB)
-BB_OPERATOR_INSTRUCTION(CompareEqualInstruction, CompareEqualInstructionItem, "CompareEqualInstruction", operandA, operandB)
-BB_OPERATOR_INSTRUCTION(CompareGreaterThanInstruction, CompareGreaterThanInstructionItem, "CompareGreaterThanInstruction", operandA, operandB)
+BB_OPERATOR_INSTRUCTION(AdditionInstruction, AdditionInstructionItem, augend, addend)
+BB_OPERATOR_INSTRUCTION(SubtractionInstruction, SubtractionInstructionItem, minuend, subtrahend)
+BB_OPERATOR_INSTRUCTION(MultiplicationInstruction, MultiplicationInstructionItem, multiplicand, multiplier)
+BB_OPERATOR_INSTRUCTION(DivisionInstruction, DivisionInstructionItem, dividend, divisor)
+BB_OPERATOR_INSTRUCTION(CompareLessThanInstruction, CompareLessThanInstructionItem, operandA, operandB)
+BB_OPERATOR_INSTRUCTION(CompareEqualInstruction, CompareEqualInstructionItem, operandA, operandB)
+BB_OPERATOR_INSTRUCTION(CompareGreaterThanInstruction, CompareGreaterThanInstructionItem, operandA, operandB)
 
 #undef BB_OPERATOR_INSTRUCTION
 

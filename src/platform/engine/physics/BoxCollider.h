@@ -3,7 +3,7 @@
 // touches as a whole). `size` and `center` are in the element's units around its pivot; z is
 // the depth extent and does not matter to the orthographic UI camera.
 #include "platform/engine/scene/Component.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // contains the point; the nearest (smallest z) is the hit.
 #include <vector>
 
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -17,7 +17,7 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/WeakRef.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

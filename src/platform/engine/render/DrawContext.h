@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/render/Sprite.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

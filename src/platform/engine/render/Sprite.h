@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/core/Object.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

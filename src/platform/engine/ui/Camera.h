@@ -2,7 +2,7 @@
 // Camera: the UI camera. World units are screen pixels (origin bottom-left, y up); z is the
 // distance in front of the camera. Only elements whose layer is in `cullingMask` are drawn and hit.
 #include "platform/engine/scene/Component.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

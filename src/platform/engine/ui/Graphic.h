@@ -2,7 +2,7 @@
 // Graphic: base of everything a canvas draws (images, texts). `color` tints it; `raycastTarget`
 // makes it catch pointer events. Drawn by the renderer in canvas and sibling order.
 #include "platform/engine/scene/Component.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 // A ContentSizeFitter on the same element sizes it to what the group needs (scroll contents).
 // Groups apply before each draw and hit test and in LateUpdate; unchanged values touch nothing.
 #include "platform/engine/scene/Component.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/engine/scene/Component.h"
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between screen points (pixels, origin bottom-left), world points and an element's
 // own coordinates, through a camera (null = the screen itself).
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // falls back to "button" for names it lacks. Colours are "#RRGGBB" or "#RRGGBBAA".
 #include <string>
 
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

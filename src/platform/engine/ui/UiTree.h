@@ -4,7 +4,7 @@
 // The renderer draws the list front to last; the event system hit-tests it back to front.
 #include <vector>
 
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 namespace engine {
 

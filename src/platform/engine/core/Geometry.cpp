@@ -1,4 +1,4 @@
-#include "platform/engine/ui/Geometry.h"
+#include "platform/engine/core/Geometry.h"
 
 #include <cstring>
 

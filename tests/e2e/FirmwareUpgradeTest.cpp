@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "FirmwareTestSupport.h"
+#include "firmware/FirmwareTestSupport.h"
 #include "firmware/FirmwareUpgradeController.h"
 #include "firmware/FirmwareUpgradeData.h"
 #include "host/CallManager.h"
