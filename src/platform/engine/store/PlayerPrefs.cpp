@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "platform/engine/core/Console.h"
 #include "platform/engine/core/Paths.h"
+#include "platform/engine/core/TempFiles.h"
 
 namespace engine {
 namespace {
@@ -19,6 +21,9 @@ std::shared_ptr<ISettingsStore> PlayerPrefs::Store() {
     std::string path = DefaultPath();
     if (!g_default || g_default->path() != path) {
         g_default.reset();
+        // Files of saves that were cut short by a kill in an earlier run.
+        if (int n = TempFiles::RemoveStale(Paths::PersistentDataPath()); n > 0)
+            Console::Info("settings: removed " + std::to_string(n) + " temporary file(s) left by unfinished saves");
         g_default = std::make_shared<SqliteSettingsStore>(path);
     }
     return g_default;
