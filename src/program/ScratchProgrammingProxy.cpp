@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "platform/engine/core/Paths.h"
+#include "platform/engine/core/TempFiles.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "program/SafeFileName.h"
 #include "program/ScratchConstants.h"
@@ -75,6 +76,22 @@ std::shared_ptr<SerializableInstructionItemList> Parse(const std::string& text, 
     return r.project;
 }
 }  // namespace
+
+void ScratchProgrammingProxy::Awake() { RemoveStaleSaveFiles(); }
+
+int ScratchProgrammingProxy::RemoveStaleSaveFiles() {
+    // projects/<robot type>/ and projects/default/<robot type>/, for every robot type.
+    const std::string root = GetProjectsRootPath();
+    int removed = 0;
+    std::error_code ec;
+    for (const std::string& parent : {root, root + "default/"})
+        for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fec;
+            if (it->is_directory(fec) && !it->is_symlink(fec)) removed += engine::TempFiles::RemoveStale(it->path().string());
+        }
+    if (removed > 0) DebugUtil::MyLog("[CLEAN PROJECTS][removed {0} temporary file(s) of unfinished saves]", removed);
+    return removed;
+}
 
 std::string ScratchProgrammingProxy::GetProjectsRootPath() { return engine::Paths::PersistentDataPath() + "/projects/"; }
 

@@ -59,6 +59,11 @@ public:
     void SetIsRunning(bool v) { _isRunning = v; }
     bool CanExecute() const { return !IsLocked() && IsRunning(); }
 
+    // Removes what saves cut short in an earlier run left in the project directories (the
+    // temporary files of the safe replace, once stale).
+    void Awake() override;
+    static int RemoveStaleSaveFiles();
+
     // ---- replies ----
     // Passes one reply (may be none) to every subscribed instruction.
     void OnReceivedScratchCallback(ScratchReceivePtr scratchReceive);

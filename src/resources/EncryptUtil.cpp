@@ -51,6 +51,14 @@ std::optional<Bytes> EncryptUtil::AESDecrypt(std::string_view key, const Bytes& 
     return RunCipher(key, data, false);
 }
 
+std::string EncryptUtil::DecipherFailureReason(const Bytes& cipher) {
+    if (cipher.empty()) return "it holds the \"lly\" mark and no cipher text";
+    if (cipher.size() % 16 != 0)
+        return "its cipher text is " + std::to_string(cipher.size()) +
+               " bytes, not a whole number of 16-byte blocks (cut short or damaged)";
+    return "it does not decipher with the app's key (damaged, or enciphered with another key)";
+}
+
 std::optional<Bytes> EncryptUtil::AESEncrypt(std::string_view key, const Bytes& data) {
     return RunCipher(key, data, true);
 }

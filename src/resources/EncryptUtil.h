@@ -17,6 +17,9 @@ public:
     // Deciphers the whole of `data`; none (after logging) when the key is not 32 bytes or the
     // padding is wrong.
     static std::optional<Bytes> AESDecrypt(std::string_view key, const Bytes& data);
+    // Why `cipher` (an enciphered file without its "lly" mark) did not decipher, in words for
+    // the log.
+    static std::string DecipherFailureReason(const Bytes& cipher);
     // The inverse, for the resource packer and tests.
     static std::optional<Bytes> AESEncrypt(std::string_view key, const Bytes& data);
 

@@ -227,14 +227,15 @@ std::string ResMgr::LoadText(const std::string& path) {
         }
         const auto& pre = shell::ApplicationConfig::prefixBytes;
         if (b.size() >= pre.size() && std::equal(pre.begin(), pre.end(), b.begin())) {
-            auto plain = EncryptUtil::AESDecrypt(shell::ApplicationConfig::key(), Bytes(b.begin() + 3, b.end()));
-            if (!plain) {
-                DebugUtil::MyLogError("cannot decipher {0}", full);
-                return "";
-            }
-            return std::string(plain->begin(), plain->end());
+            Bytes cipher(b.begin() + 3, b.end());
+            auto plain = EncryptUtil::AESDecrypt(shell::ApplicationConfig::key(), cipher);
+            if (plain) return std::string(plain->begin(), plain->end());
+            // A damaged hot-update file must not hide the packaged copy.
+            DebugUtil::MyLogError("cannot decipher {0}: {1}; using the packaged copy", full,
+                                  EncryptUtil::DecipherFailureReason(cipher));
+        } else {
+            return std::string(b.begin(), b.end());
         }
-        return std::string(b.begin(), b.end());
     }
     if (!ResUtil::IsSafeSubPath(path)) return "";
     std::string packaged = ResPath::GetPackagedPath(path);

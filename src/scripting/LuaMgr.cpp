@@ -59,17 +59,24 @@ std::optional<Bytes> LuaMgr::DefaultResourceLoader(const std::string& path) {
     if (resources::ResUtil::ExistsInSandBox(path, full)) {
         if (!resources::FileUtil::ReadBytes(full, bytes)) return std::nullopt;
         const auto& prefix = shell::ApplicationConfig::prefixBytes;
+        bool usable = true;
         if (bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin())) {
             Bytes cipher(bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size()), bytes.end());
             auto plain = resources::EncryptUtil::AESDecrypt(shell::ApplicationConfig::key(), cipher);
-            if (!plain) {
-                DebugUtil::MyLogError("LoadText {0}: cannot decipher", path);
-                return std::nullopt;
+            if (plain) {
+                bytes = std::move(*plain);
+            } else {
+                // A damaged hot-update script must not hide the packaged one.
+                DebugUtil::MyLogError("cannot decipher {0}: {1}; using the packaged copy", full,
+                                      resources::EncryptUtil::DecipherFailureReason(cipher));
+                usable = false;
             }
-            bytes = std::move(*plain);
         }
-        if (bytes.empty()) return std::nullopt;
-        return bytes;
+        if (usable) {
+            if (bytes.empty()) return std::nullopt;
+            return bytes;
+        }
+        bytes.clear();
     }
     std::string packaged = engine::Paths::PackagedDataPath() + "/" + path;
     if (!resources::FileUtil::ExistFile(packaged) || !resources::FileUtil::ReadBytes(packaged, bytes) || bytes.empty())
@@ -118,11 +125,15 @@ void LuaMgr::Start() {
 void LuaMgr::Update() {
     if (!luaEnv) return;
     luaEnv->Tick();
+    const double now = engine::Time::unscaledTime();
+    _updateErrors.Tick(now);
+    _lateUpdateErrors.Tick(now);
+    _fixedUpdateErrors.Tick(now);
     if (!luaUpdate) return;
     try {
         luaUpdate(static_cast<float>(engine::Time::deltaTime()), static_cast<float>(engine::Time::unscaledDeltaTime()));
     } catch (const std::exception& e) {
-        LogScriptError("Update", e);
+        _updateErrors.Failed(e, now);
     }
 }
 
@@ -131,7 +142,7 @@ void LuaMgr::LateUpdate() {
     try {
         luaLateUpdate();
     } catch (const std::exception& e) {
-        LogScriptError("LateUpdate", e);
+        _lateUpdateErrors.Failed(e, engine::Time::unscaledTime());
     }
 }
 
@@ -140,7 +151,7 @@ void LuaMgr::FixedUpdate() {
     try {
         luaFixedUpdate(static_cast<float>(engine::Time::fixedTime()));
     } catch (const std::exception& e) {
-        LogScriptError("FixedUpdate", e);
+        _fixedUpdateErrors.Failed(e, engine::Time::unscaledTime());
     }
 }
 

@@ -15,7 +15,8 @@
 //
 // A script error in "main", a per-frame function or a script callback the app calls (a Lua
 // function joined to a callback list, the bus, a timer) is logged with its Lua traceback and that
-// call is abandoned; the frame goes on.
+// call is abandoned; the frame goes on. A per-frame function that keeps failing is logged once,
+// then with a count of its repeats once a second (ScriptErrorLog).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/script/LuaRef.h"
+#include "scripting/ScriptErrorLog.h"
 #include "shell/SingletonMono.h"
 
 namespace script {
@@ -83,6 +85,10 @@ public:
 
 private:
     void Shutdown();
+
+    ScriptErrorLog _updateErrors{"Update"};
+    ScriptErrorLog _lateUpdateErrors{"LateUpdate"};
+    ScriptErrorLog _fixedUpdateErrors{"FixedUpdate"};
 };
 
 }  // namespace scripting

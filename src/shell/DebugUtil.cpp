@@ -208,7 +208,7 @@ void DebugUtil::Write(engine::LogLevel level, std::string_view composite, const 
         fs::create_directories(path.parent_path(), ec);
         std::ofstream f(path, std::ios::binary | std::ios::app);
         if (!f) throw std::runtime_error("cannot open " + path.string());
-        f << text << "\n";
+        f << engine::Console::StripColorTags(text) << "\n";  // the file is read as plain text
         f.flush();
         if (!f) throw std::runtime_error("cannot write " + path.string());
     } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 #pragma once
 // DebugUtil: the app's logging. MyLog, MyLogWarning and MyLogError take a composite format
 // ("{0} times:{1}", "{1:X2}", "{0:F2}", "{0,5}") and its arguments, wrap the text in a colour tag,
-// write it to the engine console and append it with "\n" to
-// GetLogParentDir() + "/out_log.txt". A log file larger than 2097152 bytes is deleted before the
+// write it to the engine console (which shows the colour on a terminal) and append it without
+// its colour tags, with "\n", to GetLogParentDir() + "/out_log.txt". A log file larger than 2097152 bytes is deleted before the
 // next line. Logging is on only when the "password" setting was non-empty at start (Init).
 // Any thread may log; appends are serialised. Logging never throws.
 #include <cstdint>

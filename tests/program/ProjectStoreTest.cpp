@@ -79,6 +79,37 @@ TEST_F(ProjectStoreTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(ScratchProgrammingProxy::GetProjectNameList(), std::vector<std::string>{"p"});
 }
 
+// What saves killed half-way left behind goes when the store starts again; a temporary file of
+// a save that may still be under way, and the projects themselves, stay.
+TEST_F(ProjectStoreTest, StaleFilesOfInterruptedSavesAreRemovedAtStart) {
+    ASSERT_TRUE(controller->SaveProject("p", kEmpty));
+    ASSERT_TRUE(controller->SaveProject(".hidden", kEmpty));
+    ASSERT_TRUE(controller->SaveProjectAsDefault(kEmpty));
+    const std::string dir = ScratchProgrammingProxy::GetCurrentRobotTypeProjectSavePath();
+    const std::string other = dataDir().str() + "/projects/Vesper4/";
+    const std::string def = ScratchProgrammingProxy::GetCurrentRobotTypeDefaultProjectSavePath();
+    fs::create_directories(other);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::vector<std::string> stale = {dir + ".p.tmpAbC123", dir + ".p.tmpx9Y8z7", other + ".Square.tmp000000",
+                                      def + ".DEFAULT_PROJECT.tmpQwErTy"};
+    for (const auto& f : stale) {
+        std::ofstream(f) << "partial";
+        fs::last_write_time(f, old);
+    }
+    const std::string fresh = dir + ".p.tmpNow123";
+    std::ofstream(fresh) << "being written";
+
+    bbtest::LogCapture cap;
+    engine::GameObject::DestroyImmediate(proxy->gameObject());
+    proxy = engine::GameObject::Create("restart")->AddComponent<ScratchProgrammingProxy>();
+    for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(dir + "p"));
+    EXPECT_TRUE(fs::exists(dir + ".hidden"));
+    EXPECT_TRUE(fs::exists(def + ScratchProgrammingProxy::DEFAULT_PROJECT_FILE_NAME));
+    EXPECT_TRUE(cap.Contains("removed 4 temporary file(s)"));
+}
+
 TEST_F(ProjectStoreTest, NamesThatWouldLeaveTheDirectoryAreRefused) {
     bbtest::LogCapture cap;
     ASSERT_TRUE(controller->SaveProject("keep", kEmpty));

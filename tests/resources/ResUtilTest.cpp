@@ -223,6 +223,31 @@ TEST_F(ResUtilTest, ValidDataReply) {
     EXPECT_FALSE(err.empty());
 }
 
+TEST_F(ResUtilTest, ValidDataRefusesCodesThatAreNoInt) {
+    // 4294967396 is 2^32 + 100: cast to int it would read as 100 and allow the update.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {R"({"code":9.9e26,"data":{"code":1}})", "code is out of range"},
+        {R"({"code":-9.9e26,"data":{"code":1}})", "code is out of range"},
+        {R"({"code":4294967396,"data":{"code":1}})", "code is out of range"},
+        {R"({"code":100,"data":{"code":4294967297}})", "data.code is out of range"},
+        {R"({"code":100,"data":{"code":-2147483649}})", "data.code is out of range"},
+        {R"({"code":100.5,"data":{"code":1}})", "code is not a whole number"},
+        {R"({"code":100,"data":{"code":true}})", "data.code is not a number"},
+        {R"({"code":"100","data":{"code":1}})", "code is not a number"},
+    };
+    for (const auto& [reply, why] : refused) {
+        SCOPED_TRACE(reply);
+        std::string err;
+        EXPECT_FALSE(ValidData::Parse(reply, err));
+        EXPECT_EQ(err, why);
+    }
+    std::string err;
+    auto edge = ValidData::Parse(R"({"code":100.0,"data":{"code":2147483647}})", err);
+    ASSERT_TRUE(edge) << err;
+    EXPECT_EQ(edge->code, 100);
+    EXPECT_EQ(edge->data->code, 2147483647);
+}
+
 TEST(LoadAssetBundleSortTest, HigherPriorityFirst) {
     LoadAssetbundle hi, lo;
     hi._prior = 5;

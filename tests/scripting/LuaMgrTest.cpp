@@ -130,7 +130,53 @@ TEST_F(LuaMgrTest, ScriptErrorsAreLoggedWithTracebackAndTheFrameGoesOn) {
     EXPECT_EQ(Eval<int>("calls"), 4) << "Update keeps being called after it failed once";
     EXPECT_EQ(cap.Count("bad frame"), 1);
     EXPECT_TRUE(cap.Contains("stack traceback"));
-    EXPECT_GE(cap.Count("LuaException LateUpdate"), 4);
+    EXPECT_EQ(cap.Count("LuaException LateUpdate"), 1) << "the same error in the next frames is counted, not logged again";
+}
+
+// 60 frames a second of a failing Update: one traceback, then one line a second with the count.
+TEST_F(LuaMgrTest, AnUpdateFailingEveryFrameIsLoggedOnceThenCountedEachSecond) {
+    bbtest::LogCapture cap;
+    files["velna/main.lua"] = R"(
+        calls = 0
+        function Update()
+            calls = calls + 1
+            if calls <= 150 then error('bad frame') elseif other then error('other fault') end
+        end
+    )";
+    StartHost();
+    Frames(19, 1.0 / 60);
+    EXPECT_EQ(Eval<int>("calls"), 20);
+    EXPECT_EQ(cap.Count("stack traceback"), 1);
+    EXPECT_EQ(cap.Count("bad frame"), 1);
+
+    Frames(200, 1.0 / 60);  // fails up to frame 150, then stays quiet for 70 frames
+    std::vector<int> counts;
+    for (const auto& line : cap.Lines()) {
+        const auto at = line.find("LuaException Update: the same error ");
+        if (at == std::string::npos) continue;
+        EXPECT_NE(line.find("bad frame"), std::string::npos) << line;
+        counts.push_back(std::stoi(line.substr(at + 36)));
+    }
+    EXPECT_EQ(cap.Count("stack traceback"), 1);
+    ASSERT_EQ(counts.size(), 3u) << cap.Joined();
+    EXPECT_EQ(counts[0] + counts[1] + counts[2], 149) << "every repeat is counted, the last ones after the errors stopped";
+    EXPECT_GE(counts[0], 55);
+    EXPECT_LE(counts[0], 61);
+
+    // A different error is logged in full at once.
+    host->luaEnv->DoString("other = true");
+    Frames(2, 1.0 / 60);
+    EXPECT_EQ(cap.Count("stack traceback"), 2);
+    EXPECT_EQ(cap.Count("other fault"), 1);
+}
+
+TEST_F(LuaMgrTest, ARefusedBytecodeChunkNamesItsFile) {
+    bbtest::LogCapture cap;
+    files["velna/main.lua"] = "return 1";
+    files["velna/compiled.lua"] = std::string("\x1bLua\x54\x00\x19\x93\r\n\x1a\n", 12) + "junk";
+    StartHost();
+    const std::string why = Eval<std::string>("select(2, pcall(require, 'compiled'))");
+    EXPECT_NE(why.find("velna/compiled.lua: precompiled bytecode is refused"), std::string::npos) << why;
 }
 
 // A failing script callback (a timer, a bus observer) is logged and abandoned: the timers and
@@ -390,6 +436,35 @@ TEST_F(LuaMgrFilesTest, HotUpdatedScriptsComeFirstAndLlyIsDeciphered) {
     EXPECT_EQ(str("source"), "packaged");
     EXPECT_EQ(str("lesson"), "hot lly");
     EXPECT_EQ(str("plain"), "hot plain") << "a hot file without the prefix is plain text (its BOM dropped)";
+}
+
+// A hot-updated script that cannot be deciphered is named with the reason, and the packaged
+// script runs in its place, with and without the resource manager.
+TEST_F(LuaMgrFilesTest, AnUndecipherableHotScriptFallsBackToThePackagedOne) {
+    UsePackaged(packaged.str());
+    Write(packaged / "velna/main.lua", ToBytes("source = 'packaged'"));
+    Write(Hot("velna/main.lua"), ToBytes("llyDAMAGED"));
+    for (bool withResMgr : {false, true}) {
+        SCOPED_TRACE(withResMgr ? "through the resource manager" : "without the resource manager");
+        bbtest::LogCapture cap;
+        engine::GameObject* resGo = nullptr;
+        if (withResMgr) {
+            resGo = engine::GameObject::Create("ResMgr");
+            resGo->AddComponent<resources::ResMgr>();
+        }
+        go = engine::GameObject::Create("LuaMgr");
+        auto* host = go->AddComponent<LuaMgr>();
+        Frames(1);
+        EXPECT_NO_THROW(host->luaEnv->DoString("assert(source == 'packaged', tostring(source))"));
+        EXPECT_TRUE(cap.Contains("cannot decipher " + Hot("velna/main.lua").string() +
+                                 ": its cipher text is 7 bytes, not a whole number of 16-byte blocks"))
+            << cap.Joined();
+        EXPECT_TRUE(cap.Contains("using the packaged copy"));
+        EXPECT_FALSE(cap.Contains("LuaException"));
+        engine::GameObject::DestroyImmediate(go);
+        go = nullptr;
+        if (resGo) engine::GameObject::DestroyImmediate(resGo);
+    }
 }
 
 TEST_F(LuaMgrFilesTest, WithTheResourceManagerScriptsComeThroughIt) {

@@ -52,8 +52,8 @@ TEST_F(DebugUtilTest, ColourTagsAndFileLine) {
     EXPECT_EQ(lines[0], "<color=#FF0000>hello 1</color>");
     EXPECT_EQ(lines[1], "<color=#F0E68C>careful</color>");
     EXPECT_EQ(lines[2], "<color=#FF0000>bad FF</color>");
-    EXPECT_EQ(DebugUtil::GetLogContent(),
-              "<color=#FF0000>hello 1</color>\n<color=#F0E68C>careful</color>\n<color=#FF0000>bad FF</color>\n");
+    // The file is plain text: the colour tags stay on the console.
+    EXPECT_EQ(DebugUtil::GetLogContent(), "hello 1\ncareful\nbad FF\n");
     EXPECT_NE(DebugUtil::GetLogParentDir().find("/android/"), std::string::npos);
     DebugUtil::DeleteLogFile();
     EXPECT_EQ(DebugUtil::GetLogContent(), "");
@@ -100,7 +100,7 @@ void MakeLogFile(std::uintmax_t size) {
 
 TEST_F(DebugUtilTest, LogFileKeptAtLimitAndRestartedAboveIt) {
     bbtest::LogCapture cap;
-    const std::string line = "<color=#FF0000>next</color>\n";
+    const std::string line = "next\n";
     MakeLogFile(2097152);
     DebugUtil::MyLog("next");
     EXPECT_EQ(std::filesystem::file_size(DebugUtil::GetLogFilePath()), 2097152u + line.size());
@@ -126,7 +126,7 @@ TEST_F(DebugUtilTest, AppendsFromThreadsKeepEveryLineWhole) {
     EXPECT_EQ(seen.size(), size_t(kThreads * kLines));
     for (int t = 0; t < kThreads; ++t)
         for (int i : {0, kLines - 1})
-            EXPECT_TRUE(seen.count(DebugUtil::Format("<color=#FF0000>thread {0} line {1} {2}</color>", t, i,
+            EXPECT_TRUE(seen.count(DebugUtil::Format("thread {0} line {1} {2}", t, i,
                                                      std::string(100, 'a' + t))));
 }
 

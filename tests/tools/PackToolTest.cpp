@@ -1,4 +1,7 @@
 // botblocks-pack, run as the publisher runs it.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -130,4 +133,67 @@ TEST(PackToolTest, PackagedLayoutAndBadArguments) {
         EXPECT_NE(RunPack("build " + s2.str() + " " + o2.str() + " --app-version 1.0 --res-version 1", &text), 0)
             << clash << ": " << text;
     }
+}
+
+// A build that fails half-way leaves no release and keeps the one before it whole; what is not
+// packed is named with the reason; a release without signatures is pointed out.
+TEST(PackToolTest, AFailedBuildLeavesNothingBehindAndSkippedNamesAreTold) {
+    bbtest::TempDir src, out;
+    Put(src / "lua/main.lua", "print(1)");
+    Put(src / "..data", "x");
+    Put(src / ".git/HEAD", "ref");
+    const std::string v1 = "build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 1";
+    std::string text;
+    ASSERT_EQ(RunPack(v1, &text), 0) << text;
+    EXPECT_NE(text.find("note: skipped \"..data\": names starting with \".\" (\"..\" included) are hidden"), std::string::npos) << text;
+    EXPECT_NE(text.find("note: skipped \".git\" and everything in it"), std::string::npos) << text;
+    EXPECT_NE(text.find("warning: no --sign-key: the manifests are not signed"), std::string::npos) << text;
+    const fs::path release = out / "android/1.0/1";
+    const auto manifest = bbtest::ReadBytes(release / "manifest.bin");
+    const std::string version = FileUtil::ReadFile((out / "android/version.txt").string());
+    auto entries = [](const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries(release);
+
+    // The same versions again, failing after files were written (a file beside a bundle's folder).
+    Put(src / "ui/a.prefab", "{}");
+    Put(src / "ui.txt", "x");
+    EXPECT_EQ(RunPack(v1, &text), 1) << text;
+    EXPECT_NE(text.find("two files share the sub-path ui"), std::string::npos) << text;
+    EXPECT_EQ(bbtest::ReadBytes(release / "manifest.bin"), manifest);
+    EXPECT_EQ(entries(release), before) << "the earlier release is untouched";
+    EXPECT_EQ(entries(out / "android/1.0"), std::vector<std::string>{"1"}) << "no half-built folder is left";
+    fs::remove(src / "ui.txt");
+
+    // A link that leads back to itself is refused with its path; nothing of version 2 appears.
+    fs::create_symlink("loop", src / "lua/loop");
+    EXPECT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 2", &text), 1);
+    EXPECT_NE(text.find("symbolic link loop at \"" + (src / "lua/loop").generic_string() + "\""), std::string::npos) << text;
+    EXPECT_EQ(entries(out / "android/1.0"), std::vector<std::string>{"1"});
+    EXPECT_EQ(FileUtil::ReadFile((out / "android/version.txt").string()), version);
+    fs::remove(src / "lua/loop");
+
+    if (::geteuid() != 0) {  // root reads any file
+        Put(src / "lua/secret.lua", "x");
+        fs::permissions(src / "lua/secret.lua", fs::perms::none);
+        EXPECT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 3", &text), 1);
+        EXPECT_NE(text.find("secret.lua"), std::string::npos) << text;
+        EXPECT_EQ(entries(out / "android/1.0"), std::vector<std::string>{"1"});
+        fs::remove(src / "lua/secret.lua");
+    }
+
+    // A rebuild replaces the release as a whole, readable by a web server.
+    ASSERT_EQ(RunPack(v1, &text), 0) << text;
+    EXPECT_TRUE(fs::exists(release / "ui.ab"));
+    EXPECT_EQ(entries(out / "android/1.0"), std::vector<std::string>{"1"});
+    EXPECT_NE(fs::status(release).permissions() & fs::perms::others_read, fs::perms::none);
+
+    // Usage errors answer 2, bad input 1.
+    EXPECT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0"), 2);
+    EXPECT_EQ(RunPack("build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 1 --no-such-option"), 2);
+    EXPECT_EQ(RunPack("build /nonexistent " + out.str() + " --app-version 1.0 --res-version 1"), 1);
 }

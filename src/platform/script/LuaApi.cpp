@@ -134,6 +134,11 @@ bool Load(lua_State* L, std::string_view code, const std::string& chunkName, std
         const char* s = lua_tostring(L, -1);
         err = s ? s : "(load error)";
         lua_pop(L, 1);
+        // Lua's refusal of a binary chunk does not say which chunk it was.
+        if (code.substr(0, 4) == LUA_SIGNATURE) {
+            std::string name = !chunkName.empty() && (chunkName[0] == '@' || chunkName[0] == '=') ? chunkName.substr(1) : chunkName;
+            err = name + ": precompiled bytecode is refused, only script text is run (" + err + ")";
+        }
         return false;
     }
     return true;

@@ -14,6 +14,12 @@
 //            model_manifest.bin, <sub-path><suffix>...}; packaged layout (packaged = true):
 //            OUT/<platform>/{manifest.bin, ...}. With a private key, "<manifest>.sig" beside each
 //            manifest (Ed25519).
+//   Whole    the release is built in a hidden folder beside its place and moved there only when
+//            every file is in (an earlier release of the same versions is replaced as a whole);
+//            a failure leaves nothing behind. version.txt is written last.
+//   Skipped  hidden names (starting with "."), symbolic links to folders and links to nothing
+//            are not packed; each is named in `notes`. A symbolic link loop, an unreadable file
+//            or folder fails the build with its path.
 #include <string>
 #include <vector>
 
@@ -32,6 +38,8 @@ struct PackOptions {
 struct PackResult {
     bool ok = true;
     std::string error;
+    std::vector<std::string> notes;     // what was skipped, and why
+    std::vector<std::string> warnings;  // a release that works, with a limit to know of
     int files = 0, bundles = 0, models = 0;
     std::string dest;  // the folder that holds the manifest
 };

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/engine/core/Console.h"
 #include "platform/engine/core/Paths.h"
+#include "platform/engine/core/TempFiles.h"
 
 namespace engine {
 namespace {
@@ -35,6 +37,9 @@ std::shared_ptr<ISettingsStore> PlayerPrefs::Store() {
     if (!g_default || g_default->path() != path) {
         g_default.reset();
         MoveOldSettings(path);
+        // Files of saves that were cut short by a kill in an earlier run.
+        if (int n = TempFiles::RemoveStale(Paths::ConfigPath()); n > 0)
+            Console::Info("settings: removed " + std::to_string(n) + " temporary file(s) left by unfinished saves");
         g_default = std::make_shared<SqliteSettingsStore>(path);
     }
     return g_default;

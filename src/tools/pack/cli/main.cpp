@@ -40,7 +40,12 @@ int main(int argc, char** argv) {
     auto* keygen = app.add_subcommand("keygen", "write a new private key and print its public key");
     keygen->add_option("KEYFILE", keyOut, "where the private key (PEM) goes")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    // Exit codes: 0 done, 1 bad input (or output that cannot be written), 2 bad usage.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (*build) {
         if (!keyFile.empty()) {
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
             o.signKeyPem = ss.str();
         }
         auto r = tools::Pack(o);
+        for (const auto& note : r.notes) std::cerr << "botblocks-pack: note: " << note << "\n";
+        for (const auto& warning : r.warnings) std::cerr << "botblocks-pack: warning: " << warning << "\n";
         if (!r.ok) {
             std::cerr << "botblocks-pack: " << r.error << "\n";
             return 1;
