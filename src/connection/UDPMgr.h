@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "platform/engine/core/StopSignal.h"
+#include "platform/host/BoundedMailbox.h"
+#include "platform/host/DropReport.h"
 #include "platform/host/Net.h"
 #include "protocol/Bytes.h"
 #include "shell/SingletonMono.h"
@@ -37,6 +39,10 @@ public:
     // MessageController.Receive.
     static void SetHostDataReceiver(std::function<void(const std::string& base64)> receiver);
 
+    // Datagrams waiting for the frame loop; one more drops the oldest (logged once a second).
+    static constexpr size_t MAX_PENDING = 64;
+
+    UDPMgr();
     ~UDPMgr() override;
 
     void CreateSocket(const std::string& ipStr, int port);
@@ -62,6 +68,10 @@ private:
     std::unique_ptr<engine::StopSignal> _signal;
     std::atomic<int> _localPort{0};
     std::atomic<bool> _tcpConnected{false};
+
+    hostactivity::BoundedMailbox<std::string> _toFrameLoop;
+    hostactivity::DropReport _drops;
+    static void Deliver(const std::string& text);
 
     void ReceiveLoop(engine::StopSignal* s, std::shared_ptr<hostactivity::Socket> sock);
     void KeepAliveLoop(engine::StopSignal* s, hostactivity::Endpoint tcpEnd);

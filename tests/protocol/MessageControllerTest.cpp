@@ -332,17 +332,23 @@ TEST_F(MessageControllerTest, StressFourThreadsReceive) {
             }
             done++;
         });
-    size_t total = 0;
-    for (int frame = 0; frame < 200000 && total < size_t(kThreads) * kPerThread; ++frame) {
+    // The queue is bounded: what the loop cannot take in time is dropped, oldest first, and
+    // counted. Every frame is either dispatched once, in its thread's order, or counted dropped.
+    auto total = [&] {
+        size_t n = 0;
+        for (auto& s : seen) n += s.size();
+        return n + mc->ReceiveDropped();
+    };
+    for (int frame = 0; frame < 200000 && (done.load() < kThreads || mc->ReceiveQueueCount() > 0); ++frame) {
         Frames(1, 0.001);
-        total = 0;
-        for (auto& s : seen) total += s.size();
+        EXPECT_LE(mc->ReceiveQueueCount(), protocol::MessageController::MAX_RECEIVE_QUEUE);
     }
     for (auto& th : threads) th.join();
+    Frames(200, 0.001);
     ASSERT_EQ(done.load(), kThreads);
+    EXPECT_EQ(total(), size_t(kThreads) * kPerThread);
     for (int t = 0; t < kThreads; ++t) {
-        ASSERT_EQ(seen[t].size(), size_t(kPerThread)) << t;
-        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
+        for (size_t i = 1; i < seen[t].size(); ++i) ASSERT_LT(seen[t][i - 1], seen[t][i]) << "thread " << t;
     }
     EXPECT_EQ(mc->ReceiveQueueCount(), 0u);
 }

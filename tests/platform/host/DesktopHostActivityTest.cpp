@@ -85,11 +85,8 @@ TEST_F(DesktopHostTest, SendDataGoesOutUnchangedAndRepliesComeBackAsBase64OnTheL
     s.robotAddress = "127.0.0.1";
     Make(s);
     std::vector<uint8_t> frame = {0xAA, 0x55, 0x00, 0x08, 0x10, 0x11, 0x06, 0, 0, 0, 1, 0x2F};
-    for (int i = 0; i < 5; ++i) {
-        auto f = frame;
-        f[10] = uint8_t(i);
-        host->Call("Holm2Platform_SendData", {HostBytes(f)});
-    }
+    for (int i = 0; i < 5; ++i)  // frame 1 is `frame`
+        host->Call("Holm2Platform_SendData", {HostBytes(BuildRobotFrame(0x10, 0x11, 0x06, uint8_t(i), {}))});
     ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 5; }));
     auto got = robot.datagrams();
     ASSERT_EQ(got.size(), 5u);
