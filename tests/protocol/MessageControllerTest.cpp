@@ -201,6 +201,31 @@ TEST_F(MessageControllerTest, FiveFramesAreDispatchedThreeThenTwo) {
     EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A flood faster than 3 frames a frame keeps the newest MAX_RECEIVE_QUEUE frames, in order, and
+// says so once a second at most.
+TEST_F(MessageControllerTest, TheReceiveQueueIsBoundedAndKeepsTheNewest) {
+    std::vector<int> got;
+    mc->AddMessageType(161, 1);
+    mc->luaReceive = [&](int, int, int, const Bytes& b) { got.push_back(b[11] << 8 | b[12]); };
+    Frames(1);
+    bbtest::LogCapture cap;
+    for (int i = 0; i < 10000; ++i) {
+        Bytes f = Frame(161, 1, {uint8_t(i >> 8), uint8_t(i)});
+        f.reserve(65536);  // as read into a datagram buffer: the queue keeps no spare room
+        mc->Receive(std::move(f));
+    }
+    const size_t cap_ = MessageController::MAX_RECEIVE_QUEUE;
+    EXPECT_EQ(mc->ReceiveQueueCount(), cap_);
+    EXPECT_EQ(mc->ReceiveDropped(), 10000 - cap_);
+    EXPECT_EQ(cap.Count("receive queue full"), 1);
+    Frames(int(cap_ / 3) + 1);
+    ASSERT_EQ(got.size(), cap_);
+    for (size_t i = 0; i < cap_; ++i) ASSERT_EQ(got[i], int(10000 - cap_ + i));
+    Frames(50);  // a second later on the loop's clock, the next drop is logged again
+    for (size_t i = 0; i <= cap_; ++i) mc->Receive(Frame(161, 1, {0, 0}));
+    EXPECT_EQ(cap.Count("receive queue full"), 2);
+}
+
 TEST_F(MessageControllerTest, RepliesArePublishedUnderTheirNames) {
     Observe("GetSTM32VersionResponse");
     Observe("7");
