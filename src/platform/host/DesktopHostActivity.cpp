@@ -111,6 +111,11 @@ std::string DesktopHostActivity::CallbackObjectName() const {
     return _objectName;
 }
 
+uint16_t DesktopHostActivity::DataLocalPort() const {
+    std::lock_guard lock(_udpMutex);
+    return _data.socket ? _data.socket->LocalPort() : 0;
+}
+
 size_t DesktopHostActivity::PendingTransfers() const {
     std::lock_guard lock(_fileMutex);
     return _fileJobs.size() + (_fileBusy ? 1 : 0);

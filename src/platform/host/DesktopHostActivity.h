@@ -75,6 +75,8 @@ public:
     bool IsConnected() const { return _connected; }
     bool IsKeepAliveOn() const { return _keepAlive; }
     size_t PendingTransfers() const;
+    // The local port of the robot data socket (0 until the first "…SendData" opens it).
+    uint16_t DataLocalPort() const;
     bool IsSending() const;
     const HostSettings& settings() const { return _s; }
     // Called by "Holm2Platform_QuitApplication" (the app ends its loop).
@@ -106,7 +108,7 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> closing;  // set before the socket is shut down
     };
-    std::mutex _udpMutex;
+    mutable std::mutex _udpMutex;
     Udp _data, _screen;
 
     // The robot connection and keep-alive.
