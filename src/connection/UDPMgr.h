@@ -4,7 +4,8 @@
 // with its own sockets: UDP to the robot's data port, and a TCP connection to the robot's TCP
 // port on which it sends a fixed start frame and then a keep-alive frame every second. Every
 // received datagram is logged; those that are not heartbeat replies (bytes 5 and 6 A0 04) go to
-// the host-data receive path (Base64 text, as the host delivers data) on the frame loop.
+// the host-data receive path (Base64 text, as the host delivers data) on the frame loop; at most
+// MAX_PENDING of them wait for it (then the oldest is dropped, logged once a second at most).
 // Threads: receive, and keep-alive (which also makes the TCP connection, so that an absent robot
 // never stalls the frame loop); both stopped and joined by CloseSocket (and on destroy).
 #include <atomic>

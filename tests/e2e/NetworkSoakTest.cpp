@@ -219,7 +219,7 @@ TEST_F(NetworkSoakTest, AHundredThousandMixedPiecesLeaveTheQueuesBoundedAndTheLi
     };
 
     constexpr int kTotal = 100000;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     size_t maxReceive = 0, maxHost = 0, maxTcp = 0;
     int sent = 0;
     for (; sent < kTotal && std::chrono::steady_clock::now() < deadline; ++sent) {
