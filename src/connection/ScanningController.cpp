@@ -11,6 +11,7 @@
 #include "host/CallManager.h"
 #include "host/RecvDataManager.h"
 #include "platform/host/DesktopHostActivity.h"
+#include "platform/host/RobotFrameReader.h"
 #include "platform/engine/store/CredentialStore.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/Clock.h"
@@ -310,7 +311,10 @@ void ScanningController::ListenLoop(engine::StopSignal* signal, std::shared_ptr<
         }
         uint32_t robot = _robotAddress.load();
         if (robot != 0 && from.address != robot) continue;  // only the robot, once it is known
-        if (!data->empty()) HandOn(receiver, std::move(*data));
+        uint64_t bad = 0;
+        for (auto& part : hostactivity::RobotFrameReader::DatagramParts(std::move(*data), MAX_FRAME_LENGTH, &bad))
+            HandOn(receiver, std::move(part));
+        CountMalformed(bad);
     }
 }
 
@@ -444,31 +448,63 @@ void ScanningController::SendConnectRequest() {
     DebugUtil::MyLog("发送 SendTCP10086ConnectRequest 一次！");
 }
 
+bool ScanningController::CoalesceHeartbeat() {
+    // One heartbeat request waiting answers every reply that came before it leaves.
+    if (!_tcp || !HeartbeatWaiting()) return false;
+    if (uint64_t n = _heartbeatCoalesced.Count())
+        DebugUtil::MyLog("heartbeat request already waiting: {0} replies answered by it", n);
+    return true;
+}
+
 void ScanningController::SendCereboHeartbeat() {
+    if (CoalesceHeartbeat()) return;
     auto m = std::make_shared<protocol::HeartbeatRequest>();
     m->appType = static_cast<uint8_t>(appType);
     m->appVersion = AppVersion();
     Bytes f = Frame(m);
-    SendTcp10086Data(f);
+    QueueTcp(f, true);
     DebugUtil::MyLog("Cerebo发送心跳:{0}", Hex(f));
 }
 
 void ScanningController::SendCeridaHeartbeat() {
+    if (CoalesceHeartbeat()) return;
     auto m = std::make_shared<protocol::CeridaHeartbeatRequest>();
     m->appType = static_cast<uint8_t>(appType);
     m->appVersion = AppVersion();
     m->ipEndPosition = ipEndPosition;
     Bytes f = Frame(m);
-    SendTcp10086Data(f);
+    QueueTcp(f, true);
     DebugUtil::MyLog("Cerida发送心跳:{0}", Hex(f));
 }
 
-void ScanningController::SendTcp10086Data(const Bytes& bytes) {
+void ScanningController::SendTcp10086Data(const Bytes& bytes) { QueueTcp(bytes, false); }
+
+void ScanningController::QueueTcp(const Bytes& bytes, bool heartbeat) {
     // Without a connection of ours the frame could never leave: the next connection starts with
     // an empty queue. Heartbeat replies from the host's own connection would otherwise pile up.
     if (bytes.empty() || !_tcp) return;
+    size_t dropped = 0;
+    {
+        std::lock_guard lock(_queueMutex);
+        while (_tcp10086SendQueue.size() >= MAX_TCP_QUEUE) {
+            _tcp10086SendQueue.pop_front();
+            ++dropped;
+        }
+        _tcp10086SendQueue.push_back(TcpFrame{bytes, heartbeat});
+    }
+    if (uint64_t n = _tcpDrops.Count(dropped))
+        DebugUtil::MyLogWarning("SendTcp10086Data: queue full, {0} oldest frames dropped", n);
+}
+
+bool ScanningController::HeartbeatWaiting() const {
     std::lock_guard lock(_queueMutex);
-    _tcp10086SendQueue.push_back(bytes);
+    for (const auto& f : _tcp10086SendQueue)
+        if (f.heartbeat) return true;
+    return false;
+}
+
+void ScanningController::CountMalformed(uint64_t n) {
+    if (uint64_t d = _malformedDrops.Count(n)) DebugUtil::MyLogWarning("robot data: {0} malformed pieces skipped", d);
 }
 
 size_t ScanningController::TcpQueueCount() const {
@@ -551,8 +587,12 @@ void ScanningController::RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver re
         if (tcp->signal.stop.load()) return;
         Bytes frame;
         {
+            // Taken out before it is sent: the queue holds only frames still to go.
             std::lock_guard lock(_queueMutex);
-            if (!_tcp10086SendQueue.empty()) frame = _tcp10086SendQueue.front();
+            if (!_tcp10086SendQueue.empty()) {
+                frame = std::move(_tcp10086SendQueue.front().bytes);
+                _tcp10086SendQueue.pop_front();
+            }
         }
         if (!frame.empty()) {
             if (!tcp->_tcp10086Socket.SendAll(frame.data(), frame.size(), SEND_TIMEOUT_MS, &error)) {
@@ -560,15 +600,13 @@ void ScanningController::RunTcp(Tcp* tcp, hostactivity::Endpoint to, Receiver re
                 tcp->connected = false;
                 return;
             }
-            std::lock_guard lock(_queueMutex);
-            if (!_tcp10086SendQueue.empty()) _tcp10086SendQueue.pop_front();
         }
         if (!tcp->signal.Sleep(tcpSendIntervalMs)) return;
     }
 }
 
 void ScanningController::ReceiveTcp(Tcp* tcp, Receiver receiver) {
-    Bytes pending;
+    hostactivity::RobotFrameReader reader(MAX_FRAME_LENGTH);
     for (;;) {
         if (tcp->signal.stop.load()) return;
         int r = tcp->_tcp10086Socket.WaitReadable(POLL_MS);
@@ -584,16 +622,10 @@ void ScanningController::ReceiveTcp(Tcp* tcp, Receiver receiver) {
             tcp->connected = false;
             return;
         }
-        pending.insert(pending.end(), data->begin(), data->end());
-        size_t used = 0;
-        while (pending.size() - used >= 4) {
-            size_t length = (size_t(pending[used + 2]) << 8) | pending[used + 3];
-            if (pending.size() - used - 4 < length) break;
-            auto begin = pending.begin() + static_cast<std::ptrdiff_t>(used);
-            HandOn(receiver, Bytes(begin, begin + static_cast<std::ptrdiff_t>(4 + length)));
-            used += 4 + length;
-        }
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+        const uint64_t droppedBefore = reader.dropped();
+        reader.Append(*data);
+        while (auto frame = reader.Next()) HandOn(receiver, std::move(*frame));
+        CountMalformed(reader.dropped() - droppedBefore);
     }
 }
 

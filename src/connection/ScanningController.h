@@ -11,6 +11,13 @@
 // seconds of real time have passed since the last heartbeat. Changes of connected are reported
 // as "Connect" / "DisConnect" through the connect-result reporter (RecvDataManager's callback).
 //
+// Robot data: the TCP stream and each datagram on the reply port are cut into whole frames by
+// hostactivity::RobotFrameReader (resynchronised on the marker, length at most
+// MAX_FRAME_LENGTH, checksum checked); what does not parse is skipped, and a datagram that does
+// not begin with the marker goes on whole (raw data for the scripts).
+// The TCP send queue holds at most MAX_TCP_QUEUE frames (then the oldest is dropped) and at most
+// one heartbeat request: while one waits, a heartbeat reply queues no other. Drops and skips are
+// logged at most once per second.
 // Threads: broadcast, UDP reply listener, TCP connect + send (one thread), TCP receive. All of
 // them belong to the attempt: the teardown (next attempt, OnDestroy, destructor) tells them to
 // stop, shuts their sockets down, joins them and closes the sockets. Every blocking wait is a
@@ -32,7 +39,9 @@
 #include "platform/engine/core/Object.h"
 #include "platform/engine/core/StopSignal.h"
 #include "platform/engine/time/Routine.h"
+#include "platform/host/DropReport.h"
 #include "platform/host/Net.h"
+#include "platform/host/RobotFrameReader.h"
 #include "protocol/Bytes.h"
 #include "protocol/IMessage.h"
 #include "shell/INotification.h"
@@ -43,6 +52,8 @@ namespace connection {
 class ScanningController : public shell::SingletonMono<ScanningController> {
 public:
     static constexpr float TIMEOUT = 8.0f;  // seconds of real time without a heartbeat reply
+    static constexpr size_t MAX_TCP_QUEUE = 16;
+    static constexpr size_t MAX_FRAME_LENGTH = hostactivity::RobotFrameReader::DEFAULT_MAX_LENGTH;
 
     ScanningController();
     ~ScanningController() override;
@@ -144,8 +155,13 @@ private:
     std::unique_ptr<hostactivity::Socket> _udp8890Socket;
 
     std::unique_ptr<Tcp> _tcp;
+    struct TcpFrame {
+        protocol::Bytes bytes;
+        bool heartbeat = false;
+    };
     mutable std::mutex _queueMutex;
-    std::deque<protocol::Bytes> _tcp10086SendQueue;
+    std::deque<TcpFrame> _tcp10086SendQueue;
+    hostactivity::DropReport _tcpDrops, _heartbeatCoalesced, _malformedDrops;
 
     bool _connected = false;
     double _lastHeartbeatTime = 0;
@@ -161,6 +177,10 @@ private:
     void StartTcp(const std::string& address);
     void RestartConnectionCheck();
     engine::Routine ConnectionCheck();
+    void QueueTcp(const protocol::Bytes& bytes, bool heartbeat);
+    bool HeartbeatWaiting() const;
+    bool CoalesceHeartbeat();
+    void CountMalformed(uint64_t n);
     void SendConnectRequest();
     void SendCereboHeartbeat();
     void SendCeridaHeartbeat();

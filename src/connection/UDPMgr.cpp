@@ -54,7 +54,24 @@ void UDPMgr::SetHostDataReceiver(std::function<void(const std::string&)> receive
     g_receiver = std::move(receiver);
 }
 
+UDPMgr::UDPMgr() : _toFrameLoop(MAX_PENDING, [](std::string& text) { Deliver(text); }) {}
+
 UDPMgr::~UDPMgr() { CloseSocket(); }
+
+void UDPMgr::Deliver(const std::string& text) {
+    std::function<void(const std::string&)> receiver;
+    {
+        std::lock_guard lock(g_receiverMutex);
+        receiver = g_receiver;
+    }
+    if (receiver) {
+        receiver(text);
+    } else if (auto* recv = host::RecvDataManager::instance()) {
+        recv->Platform2Holm_OnReveiveDataSuccessIn9999(text);
+    } else if (auto* mc = protocol::MessageController::instance()) {
+        if (auto bytes = hostactivity::Base64::Decode(text)) mc->Receive(std::move(*bytes));
+    }
+}
 
 void UDPMgr::Start() { CreateSocket(protocol::NetSettings::DiagnosticRobotIp(), protocol::NetSettings::RobotDataPort()); }
 
@@ -129,21 +146,9 @@ void UDPMgr::ReceiveLoop(engine::StopSignal* s, std::shared_ptr<hostactivity::So
             DebugUtil::MyLog("返回数据:{0}", HexWithCommas(*data));
             bool heartbeatReply = data->size() > 6 && (*data)[5] == 0xA0 && (*data)[6] == 0x04;
             if (!heartbeatReply) {
-                std::string text = hostactivity::Base64::Encode(*data);
-                engine::FrameLoop::Main().Post([text] {
-                    std::function<void(const std::string&)> receiver;
-                    {
-                        std::lock_guard lock(g_receiverMutex);
-                        receiver = g_receiver;
-                    }
-                    if (receiver) {
-                        receiver(text);
-                    } else if (auto* recv = host::RecvDataManager::instance()) {
-                        recv->Platform2Holm_OnReveiveDataSuccessIn9999(text);
-                    } else if (auto* mc = protocol::MessageController::instance()) {
-                        if (auto bytes = hostactivity::Base64::Decode(text)) mc->Receive(std::move(*bytes));
-                    }
-                });
+                if (_toFrameLoop.Post(hostactivity::Base64::Encode(*data)))
+                    if (uint64_t n = _drops.Count())
+                        DebugUtil::MyLogWarning("UDPMgr: the app is behind, {0} oldest datagrams dropped", n);
             }
         }
         if (!s->Sleep(receivePauseMs)) return;

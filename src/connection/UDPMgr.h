@@ -4,7 +4,8 @@
 // with its own sockets: UDP to the robot's data port, and a TCP connection to the robot's TCP
 // port on which it sends a fixed start frame and then a keep-alive frame every second. Every
 // received datagram is logged; those that are not heartbeat replies (bytes 5 and 6 A0 04) go to
-// the host-data receive path (Base64 text, as the host delivers data) on the frame loop.
+// the host-data receive path (Base64 text, as the host delivers data) on the frame loop; at most
+// MAX_PENDING of them wait for it (then the oldest is dropped, logged once a second at most).
 // Threads: receive, and keep-alive (which also makes the TCP connection, so that an absent robot
 // never stalls the frame loop); both stopped and joined by CloseSocket (and on destroy).
 #include <atomic>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "platform/engine/core/StopSignal.h"
+#include "platform/host/BoundedMailbox.h"
+#include "platform/host/DropReport.h"
 #include "platform/host/Net.h"
 #include "protocol/Bytes.h"
 #include "shell/SingletonMono.h"
@@ -37,6 +40,10 @@ public:
     // MessageController.Receive.
     static void SetHostDataReceiver(std::function<void(const std::string& base64)> receiver);
 
+    // Datagrams waiting for the frame loop; one more drops the oldest (logged once a second).
+    static constexpr size_t MAX_PENDING = 64;
+
+    UDPMgr();
     ~UDPMgr() override;
 
     void CreateSocket(const std::string& ipStr, int port);
@@ -62,6 +69,10 @@ private:
     std::unique_ptr<engine::StopSignal> _signal;
     std::atomic<int> _localPort{0};
     std::atomic<bool> _tcpConnected{false};
+
+    hostactivity::BoundedMailbox<std::string> _toFrameLoop;
+    hostactivity::DropReport _drops;
+    static void Deliver(const std::string& text);
 
     void ReceiveLoop(engine::StopSignal* s, std::shared_ptr<hostactivity::Socket> sock);
     void KeepAliveLoop(engine::StopSignal* s, hostactivity::Endpoint tcpEnd);

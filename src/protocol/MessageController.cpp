@@ -63,7 +63,10 @@ void MessageController::SetScriptLookup(ScriptLookup lookup) {
     g_lookup = std::move(lookup);
 }
 
-MessageController::MessageController() {
+MessageController::MessageController()
+    : _screenMailbox(MAX_SCREEN_PENDING, [this](Bytes& b) {
+          if (!IsDestroyed()) ReceiveScreen(b);
+      }) {
     _host.sendData = [](const Bytes& b) {
         if (auto* cm = host::CallManager::instance()) cm->SendData(b);
     };
@@ -172,8 +175,19 @@ size_t MessageController::SendQueueCount() const {
 
 void MessageController::Receive(Bytes bytes) {
     if (bytes.empty()) return;
-    std::lock_guard lock(_receiveMutex);
-    _recevieQeueu.push_back(std::move(bytes));
+    // A datagram read into a large buffer would keep all of it while it waits.
+    if (bytes.capacity() > bytes.size() + 64) bytes.shrink_to_fit();
+    size_t dropped = 0;
+    {
+        std::lock_guard lock(_receiveMutex);
+        while (_recevieQeueu.size() >= MAX_RECEIVE_QUEUE) {
+            _recevieQeueu.pop_front();
+            ++dropped;
+        }
+        _recevieQeueu.push_back(std::move(bytes));
+    }
+    if (uint64_t n = _receiveDrops.Count(dropped))
+        shell::DebugUtil::MyLogWarning("receive queue full: {0} oldest frames dropped", n);
 }
 
 size_t MessageController::ReceiveQueueCount() const {
@@ -341,7 +355,6 @@ void MessageController::StopScreenThread() {
 }
 
 void MessageController::ScreenThreadMain(int fd, bool hasRobot, uint32_t robotAddress) {
-    std::weak_ptr<engine::Object> self = weak_from_this();
     while (!_screenStop.load() && _hostConnected.load()) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, 50);
@@ -360,11 +373,9 @@ void MessageController::ScreenThreadMain(int fd, bool hasRobot, uint32_t robotAd
         }
         // Only the robot may feed the screen channel.
         if (!hasRobot || from.sin_addr.s_addr != robotAddress) continue;
-        engine::FrameLoop::Main().Post([self, buffer] {
-            auto s = self.lock();
-            auto* mc = dynamic_cast<MessageController*>(s.get());
-            if (mc && !mc->IsDestroyed()) mc->ReceiveScreen(buffer);
-        });
+        if (_screenMailbox.Post(std::move(buffer)))
+            if (uint64_t n = _screenDrops.Count())
+                shell::DebugUtil::MyLogWarning("screen channel busy: {0} oldest datagrams dropped", n);
     }
 }
 

@@ -7,7 +7,9 @@
 // of game time before the next. So frames leave at most one per 0.02 s and at most one per frame;
 // three sends in one frame leave at 0, 0.02 and 0.04 s. One queue serves both routines. The
 // routine stops, leaving the queue as it is, when the controller's object is inactive.
-// In: Receive (any thread) appends a whole frame to a locked queue; a routine on the frame loop
+// In: Receive (any thread) appends a whole frame to a locked queue of at most
+// MAX_RECEIVE_QUEUE frames (when it is full the oldest frame is dropped; drops are logged at
+// most once per second, and a frame keeps no spare capacity); a routine on the frame loop
 // takes up to MAX_FRAME (3) frames per frame and dispatches each (ParseBytes): raw data to the
 // script hook luaReceiveSpecail(9999, bytes), frames of script-registered pairs to
 // luaReceive(first, second, length, bytes), every other registered reply decoded and published on
@@ -15,7 +17,8 @@
 // from one is logged and does not stop the receive routine.
 // Screen channel: InitScreen binds a UDP socket (port 8686 by default) and a thread that hands
 // each datagram from the robot's address (10 bytes) to the frame loop for
-// luaReceiveSpecail(8686, bytes). Datagrams from any other sender are dropped.
+// luaReceiveSpecail(8686, bytes). Datagrams from any other sender are dropped, and so are those
+// that find MAX_SCREEN_PENDING datagrams still waiting for the frame loop: then the oldest goes.
 // Threads: the screen thread polls with a short time-out, so CloseScreen (and destruction) stop
 // and join it promptly.
 #include <atomic>
@@ -29,6 +32,8 @@
 #include <vector>
 
 #include "platform/engine/time/Routine.h"
+#include "platform/host/BoundedMailbox.h"
+#include "platform/host/DropReport.h"
 #include "protocol/Bytes.h"
 #include "protocol/CodePair.h"
 #include "protocol/IMessage.h"
@@ -41,6 +46,9 @@ public:
     static constexpr int MAX_FRAME = 3;
     static constexpr double SEND_INTERVAL = 0.02;  // seconds of game time between frames
     static constexpr size_t SCREEN_BUFFER_SIZE = 10;
+    // Frames waiting to be dispatched: 3 a frame drain this many in under two seconds at 60 fps.
+    static constexpr size_t MAX_RECEIVE_QUEUE = 256;
+    static constexpr size_t MAX_SCREEN_PENDING = 64;
 
     // Script hooks. A script table of bytes is passed as the bytes (keys 1..n = bytes 0..n-1).
     using LuaReceive = std::function<void(int firstCodeType, int secondCodeType, int length, const Bytes& bytes)>;
@@ -105,6 +113,10 @@ public:
     bool isWork() const { return _isWork; }
     size_t SendQueueCount() const;
     size_t ReceiveQueueCount() const;
+    // Received frames dropped because the receive queue was full, and screen datagrams dropped
+    // because too many waited.
+    uint64_t ReceiveDropped() const { return _receiveDrops.total(); }
+    uint64_t ScreenDropped() const { return _screenDrops.total(); }
     // Drops every frame waiting to be dispatched; returns how many.
     size_t ClearReceiveQueue();
 
@@ -120,6 +132,7 @@ private:
     std::deque<Bytes> _messageQeueu;
     mutable std::mutex _receiveMutex;
     std::deque<Bytes> _recevieQeueu;
+    hostactivity::DropReport _receiveDrops, _screenDrops;
     bool _isWork = false;
     bool _started = false;
     engine::RoutineHandle _sendRoutine;
@@ -133,6 +146,7 @@ private:
     int _screenFd = -1;
     uint32_t _screenRobotAddress = 0;  // network order; 0: no robot address known
     bool _screenHasRobot = false;
+    hostactivity::BoundedMailbox<Bytes> _screenMailbox;
 
     void Enqueue(const Bytes& frame, int times);
     void StartSending(bool to8686);

@@ -357,6 +357,64 @@ TEST_F(TcpFramingTest, AFrameSplitOverTwoSegmentsIsDeliveredOnceWhole) {
     EXPECT_EQ(versions[0], (Bytes{7, 7, 7, 7}));
 }
 
+// One malformed piece from the robot must not silence the link: whatever does not parse is
+// skipped and the good frames behind it arrive at once, however the stream is cut.
+TEST_F(TcpFramingTest, MalformedDataIsSkippedAndTheFramesBehindItArrive) {
+    Bytes badSum = VersionFrame(9);
+    badSum.back() ^= 0x33;
+    const std::vector<std::pair<const char*, Bytes>> junk = {
+        {"garbage", {0x01, 0x02, 0x03, 0x04, 0x05}},
+        {"an oversize length", {0xAA, 0x55, 0xFF, 0xFF, 0x10, 0xF0, 0x06}},
+        {"a damaged length", {0xAA, 0x55, 0x02, 0x00, 0x10, 0xF0, 0x06, 0, 0, 0, 1}},
+        {"a bad checksum", badSum},
+    };
+    uint8_t n = 0;
+    for (const auto& [what, bytes] : junk) {
+        SCOPED_TRACE(what);
+        versions.clear();
+        Bytes stream = bytes;
+        for (uint8_t k = 0; k < 2; ++k) {
+            Bytes f = VersionFrame(++n);
+            stream.insert(stream.end(), f.begin(), f.end());
+        }
+        // In two segments, the cut inside the first good frame.
+        const size_t cut = bytes.size() + 5;
+        ASSERT_TRUE(peer->SendAll(stream.data(), cut, 1000));
+        Pump([] { return false; }, 30);
+        ASSERT_TRUE(peer->SendAll(stream.data() + cut, stream.size() - cut, 1000));
+        ASSERT_TRUE(Pump([&] { return versions.size() >= 2; }, 2000)) << versions.size();
+        Pump([] { return false; }, 50);
+        ASSERT_EQ(versions.size(), 2u);
+        EXPECT_EQ(versions[0], Bytes(4, uint8_t(n - 1)));
+        EXPECT_EQ(versions[1], Bytes(4, n));
+    }
+}
+
+// A flood of heartbeat replies (any sender on loopback reaches the reply port) queues one
+// heartbeat request, not one per reply; the queue is bounded for every other frame too.
+TEST_F(TcpFramingTest, AFloodOfHeartbeatRepliesQueuesOneHeartbeatRequest) {
+    sc->tcpSendIntervalMs = 100000;  // nothing leaves while we look
+    ASSERT_TRUE(Pump([&] { return sc->TcpQueueCount() == 0; }));  // the connect request left
+    Pump([] { return false; }, 80);  // the send thread is in its long pause now
+    auto* bus = shell::Facade::Instance();
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 2)
+            bus->SendNotification("HeartbeatResponse", std::make_shared<protocol::HeartbeatResponse>());
+        else
+            bus->SendNotification("CeridaHeartbeatResponse", std::make_shared<protocol::CeridaHeartbeatResponse>());
+    }
+    EXPECT_TRUE(sc->connected());
+    EXPECT_EQ(sc->TcpQueueCount(), 1u);
+
+    bbtest::LogCapture cap;
+    for (int i = 0; i < 100; ++i) sc->SendTcp10086Data(VersionFrame(uint8_t(i)));
+    EXPECT_EQ(sc->TcpQueueCount(), ScanningController::MAX_TCP_QUEUE);
+    EXPECT_EQ(cap.Count("SendTcp10086Data: queue full"), 1) << "drops are logged once a second at most";
+    Frames(60, 0.02);  // more than a second on the loop's clock
+    sc->SendTcp10086Data(VersionFrame(1));
+    EXPECT_EQ(cap.Count("SendTcp10086Data: queue full"), 2);
+}
+
 TEST_F(TcpFramingTest, TheConnectRequestGoesOutOnTheConnection) {
     Bytes got;
     for (int i = 0; i < 100 && got.size() < 22; ++i)

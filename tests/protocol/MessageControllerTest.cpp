@@ -201,6 +201,31 @@ TEST_F(MessageControllerTest, FiveFramesAreDispatchedThreeThenTwo) {
     EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A flood faster than 3 frames a frame keeps the newest MAX_RECEIVE_QUEUE frames, in order, and
+// says so once a second at most.
+TEST_F(MessageControllerTest, TheReceiveQueueIsBoundedAndKeepsTheNewest) {
+    std::vector<int> got;
+    mc->AddMessageType(161, 1);
+    mc->luaReceive = [&](int, int, int, const Bytes& b) { got.push_back(b[11] << 8 | b[12]); };
+    Frames(1);
+    bbtest::LogCapture cap;
+    for (int i = 0; i < 10000; ++i) {
+        Bytes f = Frame(161, 1, {uint8_t(i >> 8), uint8_t(i)});
+        f.reserve(65536);  // as read into a datagram buffer: the queue keeps no spare room
+        mc->Receive(std::move(f));
+    }
+    const size_t cap_ = MessageController::MAX_RECEIVE_QUEUE;
+    EXPECT_EQ(mc->ReceiveQueueCount(), cap_);
+    EXPECT_EQ(mc->ReceiveDropped(), 10000 - cap_);
+    EXPECT_EQ(cap.Count("receive queue full"), 1);
+    Frames(int(cap_ / 3) + 1);
+    ASSERT_EQ(got.size(), cap_);
+    for (size_t i = 0; i < cap_; ++i) ASSERT_EQ(got[i], int(10000 - cap_ + i));
+    Frames(50);  // a second later on the loop's clock, the next drop is logged again
+    for (size_t i = 0; i <= cap_; ++i) mc->Receive(Frame(161, 1, {0, 0}));
+    EXPECT_EQ(cap.Count("receive queue full"), 2);
+}
+
 TEST_F(MessageControllerTest, RepliesArePublishedUnderTheirNames) {
     Observe("GetSTM32VersionResponse");
     Observe("7");
@@ -332,17 +357,23 @@ TEST_F(MessageControllerTest, StressFourThreadsReceive) {
             }
             done++;
         });
-    size_t total = 0;
-    for (int frame = 0; frame < 200000 && total < size_t(kThreads) * kPerThread; ++frame) {
+    // The queue is bounded: what the loop cannot take in time is dropped, oldest first, and
+    // counted. Every frame is either dispatched once, in its thread's order, or counted dropped.
+    auto total = [&] {
+        size_t n = 0;
+        for (auto& s : seen) n += s.size();
+        return n + mc->ReceiveDropped();
+    };
+    for (int frame = 0; frame < 200000 && (done.load() < kThreads || mc->ReceiveQueueCount() > 0); ++frame) {
         Frames(1, 0.001);
-        total = 0;
-        for (auto& s : seen) total += s.size();
+        EXPECT_LE(mc->ReceiveQueueCount(), protocol::MessageController::MAX_RECEIVE_QUEUE);
     }
     for (auto& th : threads) th.join();
+    Frames(200, 0.001);
     ASSERT_EQ(done.load(), kThreads);
+    EXPECT_EQ(total(), size_t(kThreads) * kPerThread);
     for (int t = 0; t < kThreads; ++t) {
-        ASSERT_EQ(seen[t].size(), size_t(kPerThread)) << t;
-        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
+        for (size_t i = 1; i < seen[t].size(); ++i) ASSERT_LT(seen[t][i - 1], seen[t][i]) << "thread " << t;
     }
     EXPECT_EQ(mc->ReceiveQueueCount(), 0u);
 }

@@ -111,6 +111,11 @@ std::string DesktopHostActivity::CallbackObjectName() const {
     return _objectName;
 }
 
+uint16_t DesktopHostActivity::DataLocalPort() const {
+    std::lock_guard lock(_udpMutex);
+    return _data.socket ? _data.socket->LocalPort() : 0;
+}
+
 size_t DesktopHostActivity::PendingTransfers() const {
     std::lock_guard lock(_fileMutex);
     return _fileJobs.size() + (_fileBusy ? 1 : 0);
@@ -124,6 +129,15 @@ bool DesktopHostActivity::IsSending() const {
 void DesktopHostActivity::Report(const std::string& method, const std::string& arg) {
     if (_stopping) return;
     HostMessages::Send(CallbackObjectName(), method, arg);
+}
+
+void DesktopHostActivity::ReportData(const std::string& method, const std::vector<uint8_t>& bytes) {
+    if (_stopping) return;
+    HostMessages::SendData(CallbackObjectName(), method, Base64::Encode(bytes));
+}
+
+void DesktopHostActivity::CountDropped(uint64_t n, const char* what) {
+    if (uint64_t d = _malformed.Count(n)) HostLog::Warning("host: " + std::to_string(d) + " " + what + " dropped");
 }
 
 uint32_t DesktopHostActivity::BindAddress() const {
@@ -306,8 +320,9 @@ void DesktopHostActivity::SendDatagram(Udp& udp, int port, const HostBytes& data
             auto held = udp.socket;
             auto closing = udp.closing;
             std::string cb = callback;
+            bool frames = &udp == &_data;
             // A shut-down socket reads as endless empty datagrams: the flag ends the loop.
-            udp.thread = std::thread([this, held, closing, cb] {
+            udp.thread = std::thread([this, held, closing, cb, frames] {
                 while (!_stopping && !*closing) {
                     int r = held->WaitReadable(200);
                     if (r < 0) break;
@@ -316,7 +331,21 @@ void DesktopHostActivity::SendDatagram(Udp& udp, int port, const HostBytes& data
                     auto got = held->ReceiveFrom(&from);
                     if (!got) break;
                     if (got->empty()) continue;
-                    Report(cb, Base64::Encode(*got));
+                    // Only the robot answers here; of a robot data datagram that begins as a
+                    // frame only its whole good frames go on (screen data goes on whole).
+                    auto robot = ParseIPv4(RobotAddress());
+                    if (!robot || from.address != *robot) {
+                        CountDropped(1, "datagrams from other senders");
+                        continue;
+                    }
+                    if (!frames) {
+                        ReportData(cb, *got);
+                        continue;
+                    }
+                    uint64_t bad = 0;
+                    for (const auto& part : RobotFrameReader::DatagramParts(std::move(*got), RobotFrameReader::DEFAULT_MAX_LENGTH, &bad))
+                        ReportData(cb, part);
+                    if (bad) CountDropped(bad, "malformed frames");
                 }
             });
         }
@@ -483,7 +512,10 @@ void DesktopHostActivity::TcpLoop(std::shared_ptr<Socket> sock) {
         if (r == 0) continue;
         auto got = sock->Receive();
         if (!got || got->empty()) break;
-        for (auto& bytes : splitter.Push(got->data(), got->size())) {
+        uint64_t droppedBefore = splitter.dropped();
+        auto frames = splitter.Push(got->data(), got->size());
+        if (splitter.dropped() > droppedBefore) CountDropped(splitter.dropped() - droppedBefore, "malformed stream pieces");
+        for (auto& bytes : frames) {
             auto f = ParseRobotFrame(bytes);
             if (!f) continue;
             if (auto hb = robot::ParseHeartbeatReply(*f)) {
@@ -495,7 +527,7 @@ void DesktopHostActivity::TcpLoop(std::shared_ptr<Socket> sock) {
                 _awaitingFirst = false;
                 if (!_connected.exchange(true)) Report("Platform2Holm_OnConnectResultCB", "Connect");
             }
-            Report("Platform2Holm_OnReveiveDataSuccessIn9999", Base64::Encode(bytes));
+            ReportData("Platform2Holm_OnReveiveDataSuccessIn9999", bytes);
         }
     }
     {

@@ -5,8 +5,10 @@
 //
 // What it does:
 //   SendData / SendData8686   one UDP datagram to the robot's data / screen port; datagrams
-//                             coming back are reported as Base64 ("…OnReveiveDataSuccessIn9999",
-//                             "…OnReceiveScreenDataSuccess8686").
+//                             coming back from the robot's address are reported as Base64
+//                             ("…OnReveiveDataSuccessIn9999", "…OnReceiveScreenDataSuccess8686"):
+//                             one that begins as a frame by its whole good frames, any other whole.
+//                             Data reports wait in a bounded queue (HostMessages::SendData).
 //   StartScanning             its own scan: the discovery request (Cerida Wi-Fi request or hotspot
 //                             request, by the brain-type setting) to the broadcast address, at most
 //                             five times 0.5 s apart; on a connectable reply "…OnGetIp", a TCP
@@ -37,10 +39,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/DropReport.h"
 #include "platform/host/FileTransferSender.h"
 #include "platform/host/HostActivity.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/Net.h"
+#include "platform/host/RobotFrameReader.h"
 #include "platform/host/RobotFrames.h"
 
 namespace hostactivity {
@@ -71,6 +75,8 @@ public:
     bool IsConnected() const { return _connected; }
     bool IsKeepAliveOn() const { return _keepAlive; }
     size_t PendingTransfers() const;
+    // The local port of the robot data socket (0 until the first "…SendData" opens it).
+    uint16_t DataLocalPort() const;
     bool IsSending() const;
     const HostSettings& settings() const { return _s; }
     // Called by "Holm2Platform_QuitApplication" (the app ends its loop).
@@ -102,7 +108,7 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> closing;  // set before the socket is shut down
     };
-    std::mutex _udpMutex;
+    mutable std::mutex _udpMutex;
     Udp _data, _screen;
 
     // The robot connection and keep-alive.
@@ -136,6 +142,10 @@ private:
 
     void RegisterMethods();
     void Report(const std::string& method, const std::string& arg);
+    // Robot data (Base64): may be dropped when the app falls behind (HostMessages::SendData).
+    void ReportData(const std::string& method, const std::vector<uint8_t>& bytes);
+    void CountDropped(uint64_t n, const char* what);
+    DropReport _malformed;
     uint32_t BindAddress() const;
     std::optional<Endpoint> RobotEndpoint(int port) const;
     uint8_t NextSequence(uint8_t first, uint8_t second);

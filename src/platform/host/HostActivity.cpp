@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/engine/time/FrameLoop.h"
+#include "platform/host/BoundedMailbox.h"
+#include "platform/host/DropReport.h"
 #include "platform/host/HostLog.h"
 
 namespace hostactivity {
@@ -90,12 +92,41 @@ bool HostMessages::HasReceiver(const std::string& objectName) {
     return Receivers().count(objectName) != 0;
 }
 
-void HostMessages::Send(const std::string& objectName, const std::string& method, const std::string& arg) {
-    engine::FrameLoop::Main().Post([objectName, method, arg] {
-        if (!Deliver(objectName, method, arg))
-            HostLog::Warning("host message " + method + " dropped: no object named \"" + objectName + "\"");
+namespace {
+
+struct Message {
+    std::string objectName, method, arg;
+};
+
+BoundedMailbox<Message>& Mailbox() {
+    static BoundedMailbox<Message> box(HostMessages::MAX_PENDING_DATA, [](Message& m) {
+        if (!HostMessages::Deliver(m.objectName, m.method, m.arg))
+            HostLog::Warning("host message " + m.method + " dropped: no object named \"" + m.objectName + "\"");
     });
+    return box;
 }
+
+DropReport& DataDrops() {
+    static DropReport report;
+    return report;
+}
+
+}  // namespace
+
+void HostMessages::Send(const std::string& objectName, const std::string& method, const std::string& arg) {
+    Mailbox().Post(Message{objectName, method, arg}, false);
+}
+
+void HostMessages::SendData(const std::string& objectName, const std::string& method, const std::string& arg) {
+    if (Mailbox().Post(Message{objectName, method, arg}, true))
+        if (uint64_t n = DataDrops().Count())
+            HostLog::Warning("host: the app is behind with robot data: " + std::to_string(n) +
+                             " oldest data messages dropped");
+}
+
+size_t HostMessages::PendingCount() { return Mailbox().size(); }
+
+uint64_t HostMessages::DroppedCount() { return Mailbox().dropped(); }
 
 bool HostMessages::Deliver(const std::string& objectName, const std::string& method, const std::string& arg) {
     Receiver r;

@@ -68,6 +68,14 @@ public:
     // Any thread: delivered on the frame-loop thread at the start of the next frame, in the
     // order sent. A message for a name without a receiver is dropped there, with a log line.
     static void Send(const std::string& objectName, const std::string& method, const std::string& arg);
+    // The same for robot data, which a peer may send faster than the app takes it: at most
+    // MAX_PENDING_DATA such messages wait; one more drops the oldest waiting one (drops are
+    // logged at most once per second). Other messages are never dropped.
+    static constexpr size_t MAX_PENDING_DATA = 256;
+    static void SendData(const std::string& objectName, const std::string& method, const std::string& arg);
+    // Messages waiting for the frame loop, and robot data messages dropped so far.
+    static size_t PendingCount();
+    static uint64_t DroppedCount();
     // Frame-loop thread: delivers at once; false when nobody has the name.
     static bool Deliver(const std::string& objectName, const std::string& method, const std::string& arg);
 };

@@ -183,18 +183,27 @@ bool Socket::SendTo(const Endpoint& to, const std::vector<uint8_t>& data, std::s
     return true;
 }
 
+namespace {
+// Received bytes are read into one buffer per thread and copied out at their own size, so that
+// what waits in a queue holds no spare capacity.
+std::vector<uint8_t>& Scratch(size_t max) {
+    thread_local std::vector<uint8_t> buf;
+    if (buf.size() < max) buf.resize(max);
+    return buf;
+}
+}  // namespace
+
 std::optional<std::vector<uint8_t>> Socket::ReceiveFrom(Endpoint* from, size_t max) const {
-    std::vector<uint8_t> buf(max);
+    auto& buf = Scratch(max);
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    ssize_t n = ::recvfrom(_fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&sa), &len);
+    ssize_t n = ::recvfrom(_fd, buf.data(), max, 0, reinterpret_cast<sockaddr*>(&sa), &len);
     if (n < 0) return std::nullopt;
-    buf.resize(size_t(n));
     if (from) {
         from->address = ntohl(sa.sin_addr.s_addr);
         from->port = ntohs(sa.sin_port);
     }
-    return buf;
+    return std::vector<uint8_t>(buf.begin(), buf.begin() + n);
 }
 
 bool Socket::SendAll(const uint8_t* data, size_t size, int timeoutMs, std::string* error) const {
@@ -225,13 +234,12 @@ bool Socket::SendAll(const uint8_t* data, size_t size, int timeoutMs, std::strin
 }
 
 std::optional<std::vector<uint8_t>> Socket::Receive(size_t max) const {
-    std::vector<uint8_t> buf(max);
+    auto& buf = Scratch(max);
     ssize_t n;
-    do n = ::recv(_fd, buf.data(), buf.size(), 0);
+    do n = ::recv(_fd, buf.data(), max, 0);
     while (n < 0 && errno == EINTR);
     if (n < 0) return std::nullopt;
-    buf.resize(size_t(n));
-    return buf;
+    return std::vector<uint8_t>(buf.begin(), buf.begin() + n);
 }
 
 std::optional<Socket> Socket::Accept(Endpoint* from) const {

@@ -34,29 +34,9 @@ std::optional<RobotFrame> ParseRobotFrame(const std::vector<uint8_t>& b) {
 }
 
 std::vector<std::vector<uint8_t>> RobotFrameSplitter::Push(const uint8_t* data, size_t size) {
-    _buf.insert(_buf.end(), data, data + size);
+    _reader.Append(data, size);
     std::vector<std::vector<uint8_t>> out;
-    const size_t n = _buf.size();
-    size_t pos = 0;
-    while (pos < n) {
-        size_t m = pos;
-        while (m + 1 < n && !(_buf[m] == 0xAA && _buf[m + 1] == 0x55)) ++m;
-        if (m + 1 >= n) {  // no marker: keep a last AA, which may begin one
-            pos = _buf[n - 1] == 0xAA ? n - 1 : n;
-            break;
-        }
-        pos = m;
-        if (pos + 4 > n) break;
-        size_t len = size_t(_buf[pos + 2]) << 8 | _buf[pos + 3];
-        if (len < 8) {  // a marker that does not begin a frame
-            pos += 2;
-            continue;
-        }
-        if (pos + 4 + len > n) break;
-        out.emplace_back(_buf.begin() + long(pos), _buf.begin() + long(pos + 4 + len));
-        pos += 4 + len;
-    }
-    _buf.erase(_buf.begin(), _buf.begin() + long(pos));
+    while (auto f = _reader.Next()) out.push_back(std::move(*f));
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/RobotFrameReader.h"
+
 namespace hostactivity {
 
 struct RobotFrame {
@@ -24,13 +26,15 @@ std::vector<uint8_t> BuildRobotFrame(uint8_t machineType, uint8_t first, uint8_t
 // A whole frame (marker and length checked; the checksum is not, as the app does not check it).
 std::optional<RobotFrame> ParseRobotFrame(const std::vector<uint8_t>& bytes);
 
-// Splits a TCP byte stream into frames by their length field. Bytes before a marker are skipped.
+// Splits a TCP byte stream into whole frames (RobotFrameReader: resynchronises on the marker,
+// bounds the length, checks the checksum).
 class RobotFrameSplitter {
 public:
     std::vector<std::vector<uint8_t>> Push(const uint8_t* data, size_t size);
+    uint64_t dropped() const { return _reader.dropped(); }
 
 private:
-    std::vector<uint8_t> _buf;
+    RobotFrameReader _reader;
 };
 
 // "1.2.3.4" -> 01 02 03 04; a part that is not a number 0..255 gives 0; missing parts give 0.

@@ -85,11 +85,8 @@ TEST_F(DesktopHostTest, SendDataGoesOutUnchangedAndRepliesComeBackAsBase64OnTheL
     s.robotAddress = "127.0.0.1";
     Make(s);
     std::vector<uint8_t> frame = {0xAA, 0x55, 0x00, 0x08, 0x10, 0x11, 0x06, 0, 0, 0, 1, 0x2F};
-    for (int i = 0; i < 5; ++i) {
-        auto f = frame;
-        f[10] = uint8_t(i);
-        host->Call("Holm2Platform_SendData", {HostBytes(f)});
-    }
+    for (int i = 0; i < 5; ++i)  // frame 1 is `frame`
+        host->Call("Holm2Platform_SendData", {HostBytes(BuildRobotFrame(0x10, 0x11, 0x06, uint8_t(i), {}))});
     ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 5; }));
     auto got = robot.datagrams();
     ASSERT_EQ(got.size(), 5u);
@@ -106,6 +103,36 @@ TEST_F(DesktopHostTest, SendDataGoesOutUnchangedAndRepliesComeBackAsBase64OnTheL
     host->Call("Holm2Platform_SendData8686", {HostBytes{1, 2, 3}});
     ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReceiveScreenDataSuccess8686") == 1; }));
     EXPECT_EQ(*Base64::Decode(Args("Platform2Holm_OnReceiveScreenDataSuccess8686")[0]), (HostBytes{1, 2, 3, 0xEE}));
+}
+
+// The data socket takes only the robot's datagrams, and of those that begin as a frame only the
+// good frames: anything else costs nothing once read.
+TEST_F(DesktopHostTest, DataFromOtherSendersAndBrokenFramesIsDropped) {
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    Make(s);
+    host->Call("Holm2Platform_SendData", {HostBytes{1}});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 1; }));
+    const Endpoint to{*ParseIPv4("127.0.0.1"), host->DataLocalPort()};
+    ASSERT_GT(to.port, 0);
+    auto stranger = *Socket::BindUdp(*ParseIPv4("127.0.0.2"), 0, false, nullptr);
+    auto robotSide = *Socket::BindUdp(*ParseIPv4("127.0.0.1"), 0, false, nullptr);
+    auto good = BuildRobotFrame(8, 240, 6, 1, {1, 2, 3, 4});
+    auto bad = good;
+    bad.back() ^= 1;
+    auto cut = good;
+    cut.resize(9);
+    ASSERT_TRUE(stranger.SendTo(to, good));
+    ASSERT_TRUE(robotSide.SendTo(to, bad));
+    ASSERT_TRUE(robotSide.SendTo(to, cut));
+    ASSERT_TRUE(robotSide.SendTo(to, {0x42, 0x43}));  // raw data goes on whole
+    ASSERT_TRUE(robotSide.SendTo(to, good));
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") >= 3; }));
+    Pump([] { return false; }, 0, 100);
+    auto args = Args("Platform2Holm_OnReveiveDataSuccessIn9999");
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(*Base64::Decode(args[1]), (HostBytes{0x42, 0x43}));
+    EXPECT_EQ(*Base64::Decode(args[2]), good);
 }
 
 TEST_F(DesktopHostTest, CloseAllSocketEndsTheDataListenersAndSendDataStartsAfresh) {
