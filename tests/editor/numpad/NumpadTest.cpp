@@ -246,6 +246,25 @@ TEST_F(NumpadTest, KeysAreFingerSized) {
     }
 }
 
+TEST_F(NumpadTest, InsideTheEditorScreenItDrawsAndTakesTapsOverTheBlocks) {
+    // The editor screen: a scaled view whose blocks are added after the keypad was made.
+    auto* screen = engine::RectTransform::Create("EditorScreen");
+    screen->SetAnchors({0, 0}, {1, 1});
+    screen->SetSizeDelta({0, 0});
+    screen->gameObject()->AddComponent<engine::Canvas>()->worldCamera = camera;
+    screen->gameObject()->AddComponent<engine::CanvasScaler>();
+    engine::GameObject::DestroyImmediate(pad->gameObject());
+    pad = Numpad::Create(screen->gameObject());
+    ASSERT_NE(pad, nullptr);
+    MakeBox(screen->gameObject(), "BlockOnTop", {0, 0}, {1280, 800}, {1, 0.62f, 0.1f, 1});
+    Open(NumpadType::Int, "0");
+    Frames(1);
+    engine::Rect k = pad->numButtons.at(3)->GetComponent<engine::RectTransform>()->worldRect();
+    EXPECT_NEAR(k.width, 48.f, 0.5f);  // the screen's 1280x800 scaling, not a second one
+    Tap(pad->numButtons.at(3));
+    EXPECT_EQ(changes, std::vector<std::string>{"3"});
+}
+
 struct PlaceCase {
     const char* name;
     engine::Vector2 field;  // centre of the 120x48 field, screen pixels
