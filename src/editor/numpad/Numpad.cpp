@@ -105,6 +105,8 @@ void Numpad::ShowAlgorithm(NumpadType type, engine::GameObject* field, const std
 void Numpad::Open(NumpadType type, engine::GameObject* field, const std::string& text,
                   OnValueChangedDelegate onValueChanged, OnInputCompleteDelegate onInputComplete) {
     _numpadType = type;
+    _field = engine::WeakRef<engine::GameObject>(field);
+    _hasField = field != nullptr;
     gameObject()->SetActive(true);
     ApplyMode();
     SetPositionNearby(field);
@@ -185,6 +187,9 @@ void Numpad::Hide() {
     const std::string finalText = _text;
     const std::string openingText = _openingText;
     const NumpadType type = _numpadType;
+    const bool fieldGone = FieldGone();
+    _field.reset();
+    _hasField = false;
     _inputIntRange1.reset();
     _inputIntRange2.reset();
     _onValueChangedDelegate = {};
@@ -193,7 +198,7 @@ void Numpad::Hide() {
     SetText("", false);
     ReleaseKeyboard();
     gameObject()->SetActive(false);
-    if (!complete) return;
+    if (!complete || fieldGone) return;
     if (type == NumpadType::Int) {
         complete(finalText);
         return;
@@ -216,7 +221,7 @@ const std::string& Numpad::text() const { return _text; }
 void Numpad::SetText(const std::string& text, bool notify) {
     _text = text;
     if (inputNumberText) inputNumberText->SetText(_text);
-    if (notify && _onValueChangedDelegate) _onValueChangedDelegate(_text);
+    if (notify && _onValueChangedDelegate && !FieldGone()) _onValueChangedDelegate(_text);
 }
 
 void Numpad::ClickNumButtonHandler(int num) {

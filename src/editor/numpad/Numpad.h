@@ -17,7 +17,8 @@
 // The layout "ui/scratch/numpad" is a full-screen layer: a tap outside the panel or on the done
 // key closes it. On a desktop the keyboard works too while it is open: digits, "-", ".",
 // Backspace (drops the last character; "0" when nothing is left), Enter and Escape close.
-// Opening again while open replaces the callbacks without completing the earlier entry.
+// Opening again while open replaces the callbacks without completing the earlier entry. When the
+// field is destroyed while the keypad is open (its block went), its callbacks are not called.
 // Frame-loop thread only.
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/engine/input/EventData.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/WeakRef.h"
 #include "program/IntRange.h"
 
 namespace engine {
@@ -129,6 +131,7 @@ private:
     void ApplyMode();
     void TakeKeyboard();
     void ReleaseKeyboard();
+    bool FieldGone() const { return _hasField && !_field.get(); }
 
     NumpadType _numpadType = NumpadType::Int;
     std::optional<program::IntRange> _inputIntRange1;
@@ -137,6 +140,8 @@ private:
     OnInputCompleteDelegate _onInputCompleteDelegate;
     std::string _text;          // the text being typed, mirrored by inputNumberText
     std::string _openingText;   // what the field showed when the keypad opened
+    engine::WeakRef<engine::GameObject> _field;
+    bool _hasField = false;
     bool _keyboardTaken = false;
     bool _textInputBefore = false;
 };

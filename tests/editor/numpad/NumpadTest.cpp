@@ -232,6 +232,21 @@ TEST_F(NumpadTest, DesktopKeyboardTypesAndEnterCloses) {
     EXPECT_EQ(completions.back(), "0");
 }
 
+TEST_F(NumpadTest, FieldDestroyedWhileOpenHearsNothingMore) {
+    Open(NumpadType::Int, "1");
+    Press("2");
+    engine::GameObject::DestroyImmediate(field);
+    Press("3");
+    pad->Hide();
+    EXPECT_EQ(changes, std::vector<std::string>{"12"});
+    EXPECT_TRUE(completions.empty());
+    EXPECT_FALSE(pad->IsShown());
+    // A keypad opened without a field works as before.
+    pad->Show(NumpadType::Int, nullptr, "4", {}, [this](const std::string& t) { completions.push_back(t); });
+    pad->Hide();
+    EXPECT_EQ(completions, std::vector<std::string>{"4"});
+}
+
 TEST_F(NumpadTest, KeysAreFingerSized) {
     Open(NumpadType::Float, "0");
     Frames(1);
