@@ -163,6 +163,30 @@ TEST_F(NumpadTest, RangeLabelFollowsTheOpeningForm) {
     EXPECT_EQ(pad->inputRangeText->text(), "请输入 0 到 60 之间的数");
 }
 
+TEST_F(NumpadTest, LongestLabelsFitTheirBoxes) {
+    for (const char* language : {"English", "ChineseSimplified", "ChineseTraditional"}) {
+        lang->SetLanguage(language);
+        engine::GameObject::DestroyImmediate(pad->gameObject());
+        pad = Numpad::Create(nullptr);
+        ASSERT_NE(pad, nullptr);
+        for (engine::Button* key : {pad->clearButton, pad->doneButton}) {
+            engine::Text* label = key->label.get();
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->preferredWidth(), label->GetComponent<engine::RectTransform>()->rect().width)
+                << language << ": " << label->text();
+        }
+        // The repeat count's range, and the longest text an integer can show.
+        pad->Show(NumpadType::Int, field, "-2147483648", program::IntRange(0, 2147483647), {}, {});
+        const float labelWidth = pad->inputRangeText->GetComponent<engine::RectTransform>()->rect().width;
+        EXPECT_LE(pad->inputRangeText->preferredWidth(), labelWidth) << language;
+        pad->Show(NumpadType::Int, field, "1", program::IntRange(1, 60), program::IntRange(100, 3600), {}, {});
+        EXPECT_LE(pad->inputRangeText->preferredWidth(), labelWidth) << language;
+        pad->Show(NumpadType::Int, field, "-2147483648", {}, {});
+        EXPECT_LE(pad->inputNumberText->preferredWidth(),
+                  pad->inputNumberText->GetComponent<engine::RectTransform>()->rect().width);
+    }
+}
+
 TEST_F(NumpadTest, WaitTimeDisablesMinusForThatOpeningOnly) {
     Open(NumpadType::Float, "1");
     pad->SetMinusButtonEnable(false);
