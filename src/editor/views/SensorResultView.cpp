@@ -42,8 +42,20 @@ void SensorResultView::Awake() {
 
 void SensorResultView::Start() {
     BaseView::Start();
-    Place();
     if (resultText) resultText->SetText(FormatValue(_resultValue));
+    FitText();
+    Place();
+}
+
+void SensorResultView::FitText() {
+    if (!frameImage || !resultText) return;
+    if (_layoutWidth <= 0) _layoutWidth = frameImage->sizeDelta().x;
+    auto* textRt = resultText->GetComponent<engine::RectTransform>();
+    // The text's margin inside the frame, as the layout has it.
+    const float margin = textRt ? frameImage->rect().width - textRt->rect().width : 0;
+    const float want = resultText->preferredWidth() + margin;
+    const engine::Vector2 size = frameImage->sizeDelta();
+    frameImage->SetSizeDelta({std::max(_layoutWidth, want), size.y});
 }
 
 void SensorResultView::Place() {

@@ -5,8 +5,8 @@
 // On its first frame the bubble places its frame beside the block's top edge: to the block's
 // upper right (+15, +20 UI units from the top-right corner) when the block is in the left half
 // of the screen, else to its upper left (-15, +20 from the top-left corner); the frame grows away
-// from the block and is kept on the screen. The value shows with three decimals (12.500). A tap
-// on the bubble closes it.
+// from the block and is kept on the screen. The value shows with three decimals (12.500); the
+// frame widens for a long one. A tap on the bubble closes it.
 #include <string>
 
 #include "platform/engine/scene/WeakRef.h"
@@ -45,9 +45,11 @@ public:
 
 private:
     void Place();
+    void FitText();
 
     engine::WeakRef<engine::RectTransform> _blockRect;
     float _resultValue = 0;
+    float _layoutWidth = 0;  // the frame's width in the layout: the narrowest it gets
 };
 
 BB_REGISTER_COMPONENT(SensorResultView);

@@ -83,6 +83,17 @@ TEST_F(FeedbackViewsTest, BubbleStaysOnScreenNearTheTop) {
     EXPECT_GE(f.x, 200 + 80 + 7.f);
 }
 
+TEST_F(FeedbackViewsTest, LongValueWidensTheBubble) {
+    SensorResultView* v = SensorResultView::Open(Block({450, 150}), -1234567936.f);
+    Frames(1);
+    EXPECT_EQ(v->resultText->text(), "-1234567936.000");
+    const engine::Rect text = v->resultText->GetComponent<engine::RectTransform>()->worldRect();
+    const float needed = v->resultText->preferredWidth() * 0.5f;  // units to pixels
+    EXPECT_GE(text.width + 0.5f, needed);
+    // Still to the block's upper left.
+    EXPECT_NEAR(v->frameImage->worldRect().x + v->frameImage->worldRect().width, 450 - 80 - 7.5f, 0.5f);
+}
+
 TEST_F(FeedbackViewsTest, OneBubbleAtATimeAndATapClosesIt) {
     engine::WeakRef<SensorResultView> first(SensorResultView::Open(Block({200, 150}), 1));
     Frames(1);
