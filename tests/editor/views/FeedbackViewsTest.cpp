@@ -64,8 +64,11 @@ TEST_P(BubbleSide, FollowsTheScreenHalf) {
     const engine::Rect b = block->worldRect();
     const engine::Rect f = v->frameImage->worldRect();
     EXPECT_NEAR(f.y, b.y + b.height + 10, 0.5f);
-    if (c.right) EXPECT_NEAR(f.x, b.x + b.width + 7.5f, 0.5f);
-    else EXPECT_NEAR(f.x + f.width, b.x - 7.5f, 0.5f);
+    if (c.right) {
+        EXPECT_NEAR(f.x, b.x + b.width + 7.5f, 0.5f);
+    } else {
+        EXPECT_NEAR(f.x + f.width, b.x - 7.5f, 0.5f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Side, BubbleSide,
