@@ -78,7 +78,9 @@ TEST_P(NumpadKeyTable, ShapesTheText) {
     EXPECT_EQ(pad->text(), c.text);
     EXPECT_EQ(pad->inputNumberText->text(), c.text);
     ASSERT_EQ(static_cast<int>(changes.size()), c.changes);
-    if (c.changes > 0) EXPECT_EQ(changes.back(), c.text);
+    if (c.changes > 0) {
+        EXPECT_EQ(changes.back(), c.text);
+    }
     if (*c.log) {
         EXPECT_TRUE(cap.Contains(c.log)) << cap.Joined();
     } else {
