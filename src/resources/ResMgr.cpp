@@ -11,6 +11,7 @@
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/web/WebRequest.h"
+#include "resources/FetchLog.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileLoader.h"
 #include "resources/FileUtil.h"
@@ -695,10 +696,12 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         co_await fetch.WaitDoneOrStalled(_currentProgress, _lastProgressTime, ERR_TIMEOUT, stalled);
         if (stalled) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
+            FetchLog::Failed(url, FetchLog::Stalled(ERR_TIMEOUT));
             continue;
         }
         if (!fetch.Succeeded()) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
+            FetchLog::Failed(url, fetch.FailureReason());
             co_await engine::WaitForSeconds(0.2);
             continue;
         }
