@@ -1,9 +1,12 @@
 #include "resources/DownloadView.h"
 
+#include <cmath>
+
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
@@ -124,6 +127,9 @@ void DownloadView::Awake() {
         if (b) b->onClick.Add(Click::Member(this, &DownloadView::OnUpdateBtnClickHandler));
     for (auto* b : {_ui.cancelBtn, _ui.failCancelBtn})
         if (b) b->onClick.Add(Click::Member(this, &DownloadView::OnCancleBtnClickHandler));
+    if (_ui.spinner)
+        for (const auto& dot : _ui.spinner->gameObject()->children())
+            if (auto* g = dot->GetComponent<engine::Graphic>()) _spinnerAlphas.push_back(g->color().a);
     Apply();
 }
 
@@ -147,12 +153,22 @@ void DownloadView::Apply() {
     text(_ui.rotateTipsTxt, rotateTipsTxt);
 }
 
+// The shades move one dot clockwise per step; the dots themselves stay put (crisp circles).
 void DownloadView::Update() {
-    if (!rotateRootGO || !_ui.spinner) return;
-    const float step = static_cast<float>(engine::Time::unscaledDeltaTime()) * SPINNER_TURNS_PER_SECOND * 360.0f;
-    float angle = _ui.spinner->localRotation() - step;
-    if (angle <= -360.0f) angle += 360.0f;
-    _ui.spinner->SetLocalRotation(angle);
+    if (!rotateRootGO || !_ui.spinner || _spinnerAlphas.empty()) return;
+    const int n = static_cast<int>(_spinnerAlphas.size());
+    _spinnerTime = std::fmod(_spinnerTime + engine::Time::unscaledDeltaTime(), 1.0 / SPINNER_TURNS_PER_SECOND);
+    const int step = static_cast<int>(_spinnerTime * SPINNER_TURNS_PER_SECOND * n) % n;
+    if (step == _spinnerStep) return;
+    _spinnerStep = step;
+    const auto& dots = _ui.spinner->gameObject()->children();
+    for (int k = 0; k < n && k < static_cast<int>(dots.size()); ++k) {
+        auto* g = dots[k]->GetComponent<engine::Graphic>();
+        if (!g) continue;
+        engine::Color c = g->color();
+        c.a = _spinnerAlphas[(k + step) % n];
+        g->SetColor(c);
+    }
 }
 
 void DownloadView::OnDestroy() {

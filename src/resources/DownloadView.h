@@ -16,11 +16,13 @@
 //
 // Layout fields (paths of elements of the same layout): slider (Slider), progressTxt,
 // fileCountTxt, tipsTxt, rotateTipsTxt (Text), iconImg, rotateRootGO, progressRootGO,
-// updateTipsRootGO, updateFailRootGO, fileCountTipsGO (elements shown or hidden), spinner (the
-// element turned while the spinner shows), updateBtn and cancelBtn (the question), retryBtn and
+// updateTipsRootGO, updateFailRootGO, fileCountTipsGO (elements shown or hidden), spinner (a ring
+// of dots whose shades go round while the spinner shows: the layout gives the first frame, the
+// dots in anticlockwise order), updateBtn and cancelBtn (the question), retryBtn and
 // failCancelBtn (the failure panel: retry is the Update button there, cancel finishes offline).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
@@ -88,6 +90,9 @@ private:
     DownloadState _downloadState = DownloadState::None;
     std::function<void()> _callbackAction;
     engine::TweenHandle _tween;
+    double _spinnerTime = 0;
+    int _spinnerStep = 0;
+    std::vector<float> _spinnerAlphas;  // the dots' alphas in the layout
     // The layout's elements (none on a bare view).
     struct Elements {
         engine::Slider* slider = nullptr;
