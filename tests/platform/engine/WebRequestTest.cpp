@@ -58,6 +58,17 @@ protected:
         res.set_header("Content-Encoding", "gzip");
         res.set_content(std::string(reinterpret_cast<const char*>(gz), sizeof gz), "application/octet-stream");
     });
+        // A reply without a length, one chunk per 20 ms until told to end.
+        server.Get("/chunked", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (stop || endChunks) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(std::string(4096, 'c').data(), 4096);
+            });
+        });
         server.set_keep_alive_max_count(1);  // no idle connections to wait for at stop
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -91,7 +102,7 @@ protected:
     std::string accepted;  // Accept-Encoding of the last "/gz" request
     std::thread thread;
     int port = 0;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, endChunks{false};
 };
 
 }  // namespace
@@ -176,6 +187,26 @@ TEST_F(WebRequestTest, CompressedRepliesAreDecoded) {
     EXPECT_EQ(r->text(), "hello, gzip");
     EXPECT_NE(accepted.find("gzip"), std::string::npos) << accepted;
     EXPECT_NE(accepted.find("deflate"), std::string::npos) << accepted;
+}
+
+TEST_F(WebRequestTest, ProgressMovesWhileAReplyOfUnknownSizeArrives) {
+    auto r = WebRequest::Get(Url("/chunked"));
+    r->Send();
+    std::vector<float> seen;
+    for (int i = 0; i < 500 && seen.size() < 3; ++i) {
+        engine::FrameLoop::Main().Step(0.02);
+        WebRequest::WaitForActivity(10);
+        float p = r->progress();
+        if (p > 0 && (seen.empty() || p > seen.back())) seen.push_back(p);
+    }
+    ASSERT_EQ(seen.size(), 3u) << "progress stood still while data arrived";
+    EXPECT_LT(seen.back(), 0.99f);
+    EXPECT_FALSE(r->isDone());
+    endChunks = true;
+    ASSERT_TRUE(RunUntilDone({r}));
+    EXPECT_EQ(r->error(), "");
+    EXPECT_FLOAT_EQ(r->progress(), 1.0f);
+    EXPECT_EQ(r->bytes().size() % 4096, 0u);
 }
 
 TEST_F(WebRequestTest, SeveralAtOnceDoNotBlockTheLoop) {

@@ -223,7 +223,10 @@ float WebRequest::progress() {
         _dlNow = static_cast<uint64_t>(std::max<curl_off_t>(now, 0));
         _dlTotal = static_cast<uint64_t>(std::max<curl_off_t>(total, 0));
     }
-    if (_dlTotal == 0) return 0.0f;
+    if (_dlTotal == 0) {
+        const double now = static_cast<double>(_dlNow);
+        return static_cast<float>(0.99 * now / (now + 1048576.0));
+    }
     return std::min(1.0f, static_cast<float>(static_cast<double>(_dlNow) / static_cast<double>(_dlTotal)));
 }
 

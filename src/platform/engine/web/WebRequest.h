@@ -48,7 +48,9 @@ public:
 
     const std::string& url() const { return _url; }
     bool isDone();
-    // Download progress 0..1 (0 until the size is known; 1 when done).
+    // Download progress 0..1 (1 when done). Without an announced size (a chunked or compressed
+    // reply) it creeps towards 0.99 as bytes arrive, so that it moves while data flows and
+    // stands still only when the transfer does.
     float progress();
     // Empty unless the transfer failed.
     const std::string& error();
