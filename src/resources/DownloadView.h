@@ -78,6 +78,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    unsigned UpdateMask() const override { return kUpdate; }
     void OnDestroy() override;
     void Transfer(engine::PrefabArchive& a);
 

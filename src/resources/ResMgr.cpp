@@ -526,6 +526,7 @@ engine::Routine ResMgr::AsyncDiskRead(std::string subPath, std::string resName, 
         }
         if (!req->error().empty()) {
             DebugUtil::MyLogError("load depend res {0} error !", dep);
+            FetchLog::Failed(url, FetchLog::Reason(*req));
             OnAsyncLoaded(subPath, nullptr, type);
             co_return;
         }
@@ -553,6 +554,7 @@ engine::Routine ResMgr::AsyncDiskRead(std::string subPath, std::string resName, 
     }
     if (!req->error().empty()) {
         DebugUtil::MyLogError("load res {0} error !", subPath);
+        FetchLog::Failed(req->url(), FetchLog::Reason(*req));
         OnAsyncLoaded(subPath, nullptr, type);
         co_return;
     }
@@ -663,7 +665,9 @@ engine::Routine ResMgr::PreLoadIndexRoutine(std::function<void(bool)> done) {
             ok = true;
         }
     } else {
+        const bool timedOut = !req->isDone();
         req->Abort();
+        FetchLog::Failed(path, timedOut ? "not done within " + DebugUtil::ToText(TIMEOUT) + " s" : FetchLog::Reason(*req));
     }
     if (!ok && loadAssetbundleManifestCount >= LOAD_ASSETBUNDLE_MANIFEST_MAX)
         DebugUtil::MyLogError("loadAssetbundleManifest {0} times,fail", static_cast<int>(loadAssetbundleManifestCount));
