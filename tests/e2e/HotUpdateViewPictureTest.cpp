@@ -176,9 +176,11 @@ TEST_P(UpdateViewFits, NothingClippedOffScreenOrOverlapping) {
                 EXPECT_TRUE(w.xMin() >= 0 && w.yMin() >= 0 && w.xMax() <= width + 0.5f && w.yMax() <= height + 0.5f)
                     << go->name() << " leaves the screen";
                 if (auto* t = go->GetComponent<engine::Text>()) {
-                    if (t->text().empty()) ADD_FAILURE() << go->name() << " shows no text";
+                    EXPECT_FALSE(t->text().empty()) << go->name() << " shows no text";
                     EXPECT_LE(t->preferredHeight(), rt->rect().height + 0.5f) << go->name() << ": " << t->text();
-                    if (!t->settings.wrap) EXPECT_LE(t->preferredWidth(), rt->rect().width + 0.5f) << go->name() << ": " << t->text();
+                    if (!t->settings.wrap) {
+                        EXPECT_LE(t->preferredWidth(), rt->rect().width + 0.5f) << go->name() << ": " << t->text();
+                    }
                 }
                 for (auto* b : go->GetComponentsInChildren<engine::Text>()) {
                     if (b->gameObject() == go) continue;
