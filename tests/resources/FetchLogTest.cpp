@@ -16,6 +16,7 @@ TEST(FetchLogTest, OnlyPrintableTextIsLogged) {
                           Case{std::string("\x1f\x8b\x08\x00", 4), "(4 bytes, not text)"},
                           Case{"ok\x1b[31mred", "(10 bytes, not text)"},
                           Case{"\xc3\x28", "(2 bytes, not text)"},  // not UTF-8
+                          Case{"a\xc2\x9b" "31m", "(6 bytes, not text)"},  // a C1 control (CSI)
                           Case{longText, std::string(FetchLog::MAX_TEXT, 'v') + "…"},
                           Case{cutInsideAChar, std::string(FetchLog::MAX_TEXT - 1, 'v') + "…"},
                           Case{"", ""}})
