@@ -68,7 +68,6 @@ engine::Routine ResLoader::Fetch() {
             DebugUtil::MyLogError("{0}加载失败", obj._fullPath);
             FetchLog::Failed(obj._fullPath, _failReason.empty() ? std::string("stopped") : _failReason);
             _request.reset();
-            FetchLog::Failed(obj._fullPath, "md5 mismatch");
             if (exhausted) {
                 errorHandler.Invoke(this);
                 engine::GameObject::Destroy(this);
@@ -104,6 +103,7 @@ engine::Routine ResLoader::Fetch() {
                 co_return;
             }
             _request.reset();
+            FetchLog::Failed(obj._fullPath, "md5 mismatch");
             if (exhausted) {
                 errorHandler.Invoke(this);
                 engine::GameObject::Destroy(this);

@@ -81,9 +81,12 @@ TEST_F(HotUpdateServer, EveryFailedFetchLogsWhy) {
     EXPECT_TRUE(log->Contains("fetch failed: " + valid + ": HTTP/1.1 500"));
     EXPECT_TRUE(log->Contains("fetch failed: " + base + "version.txt: HTTP/1.1 404"));
     EXPECT_TRUE(log->Contains("fetch failed: " + base + "1.2.3/7/manifest.bin: HTTP/1.1 500"));
-    EXPECT_TRUE(log->Contains("fetch failed: " + base + "1.2.3/7/data/a.bin: md5 mismatch"));
-    EXPECT_TRUE(log->Contains("fetch failed: " + base + "1.2.3/7/data/a.bin: Transferred a partial file"));
-    EXPECT_TRUE(log->Contains("fetch failed: " + base + "1.2.3/7/data/a.bin: HTTP/1.1 404"));
+    // One line per attempt, each with its own reason.
+    const std::string file = "fetch failed: " + base + "1.2.3/7/data/a.bin: ";
+    EXPECT_EQ(log->Count(file), 3);
+    EXPECT_EQ(log->Count(file + "md5 mismatch"), 1);
+    EXPECT_EQ(log->Count(file + "Transferred a partial file"), 1);
+    EXPECT_EQ(log->Count(file + "HTTP/1.1 404"), 1);
 }
 
 TEST_F(HotUpdateServer, UnreachableAdminServerLogsCurlsReason) {
