@@ -1,5 +1,15 @@
 #include "resources/DownloadView.h"
 
+#include <cmath>
+
+#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Clock.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 #include "resources/ResMgr.h"
 #include "shell/DebugUtil.h"
 
@@ -90,6 +100,75 @@ void DownloadView::OnUpdateBtnClickHandler() {
 void DownloadView::OnCancleBtnClickHandler() {
     DebugUtil::MyLog("OnCancleBtnClickHandler");
     onCancelHandler.Invoke();
+}
+
+void DownloadView::Transfer(engine::PrefabArchive& a) {
+    a.Field("slider", _ui.slider);
+    a.Field("progressTxt", _ui.progressTxt);
+    a.Field("fileCountTxt", _ui.fileCountTxt);
+    a.Field("tipsTxt", _ui.tipsTxt);
+    a.Field("rotateTipsTxt", _ui.rotateTipsTxt);
+    a.Field("iconImg", _ui.iconImg);
+    a.Field("rotateRootGO", _ui.rotateRootGO);
+    a.Field("progressRootGO", _ui.progressRootGO);
+    a.Field("updateTipsRootGO", _ui.updateTipsRootGO);
+    a.Field("updateFailRootGO", _ui.updateFailRootGO);
+    a.Field("fileCountTipsGO", _ui.fileCountTipsGO);
+    a.Field("spinner", _ui.spinner);
+    a.Field("updateBtn", _ui.updateBtn);
+    a.Field("cancelBtn", _ui.cancelBtn);
+    a.Field("retryBtn", _ui.retryBtn);
+    a.Field("failCancelBtn", _ui.failCancelBtn);
+}
+
+void DownloadView::Awake() {
+    using Click = engine::Delegate<void()>;
+    for (auto* b : {_ui.updateBtn, _ui.retryBtn})
+        if (b) b->onClick.Add(Click::Member(this, &DownloadView::OnUpdateBtnClickHandler));
+    for (auto* b : {_ui.cancelBtn, _ui.failCancelBtn})
+        if (b) b->onClick.Add(Click::Member(this, &DownloadView::OnCancleBtnClickHandler));
+    if (_ui.spinner)
+        for (const auto& dot : _ui.spinner->gameObject()->children())
+            if (auto* g = dot->GetComponent<engine::Graphic>()) _spinnerAlphas.push_back(g->color().a);
+    Apply();
+}
+
+void DownloadView::Apply() {
+    auto show = [](engine::GameObject* go, bool on) {
+        if (go && go->activeSelf() != on) go->SetActive(on);
+    };
+    show(_ui.iconImg, iconImg);
+    show(_ui.rotateRootGO, rotateRootGO);
+    show(_ui.progressRootGO, progressRootGO);
+    show(_ui.updateTipsRootGO, updateTipsRootGO);
+    show(_ui.updateFailRootGO, updateFailRootGO);
+    show(_ui.fileCountTipsGO, fileCountTipsGO);
+    if (_ui.slider && _ui.slider->value() != slider) _ui.slider->SetValueWithoutNotify(slider);
+    auto text = [](engine::Text* t, const std::string& s) {
+        if (t && t->text() != s) t->SetText(s);
+    };
+    text(_ui.progressTxt, progressTxt);
+    text(_ui.fileCountTxt, fileCountTxt);
+    text(_ui.tipsTxt, tipsTxt);
+    text(_ui.rotateTipsTxt, rotateTipsTxt);
+}
+
+// The shades move one dot clockwise per step; the dots themselves stay put (crisp circles).
+void DownloadView::Update() {
+    if (!rotateRootGO || !_ui.spinner || _spinnerAlphas.empty()) return;
+    const int n = static_cast<int>(_spinnerAlphas.size());
+    _spinnerTime = std::fmod(_spinnerTime + engine::Time::unscaledDeltaTime(), 1.0 / SPINNER_TURNS_PER_SECOND);
+    const int step = static_cast<int>(_spinnerTime * SPINNER_TURNS_PER_SECOND * n) % n;
+    if (step == _spinnerStep) return;
+    _spinnerStep = step;
+    const auto& dots = _ui.spinner->gameObject()->children();
+    for (int k = 0; k < n && k < static_cast<int>(dots.size()); ++k) {
+        auto* g = dots[k]->GetComponent<engine::Graphic>();
+        if (!g) continue;
+        engine::Color c = g->color();
+        c.a = _spinnerAlphas[(k + step) % n];
+        g->SetColor(c);
+    }
 }
 
 void DownloadView::OnDestroy() {

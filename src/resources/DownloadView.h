@@ -1,7 +1,8 @@
 #pragma once
-// DownloadView: the update view's state — which panels show, the bar, the texts — for the start-up
-// resource check. Drawing belongs to the UI layer, which reads this state (and is told of each
-// change through onChanged); everything here works without a window.
+// DownloadView: the update view ("ui/download/download_view") of the start-up resource check: its
+// state — which panels show, the bar, the texts — and, when it sits on its layout, the elements
+// that show that state and the buttons that answer it. A bare DownloadView (no layout) keeps the
+// state alone, which is all the check needs without a window; onChanged tells of each change.
 //
 // Panels by stage (spinner, bar, question, failure, file count, icon; spinner text key):
 //   Decompress     bar, icon
@@ -12,13 +13,31 @@
 //   Downloading    bar, file count, icon
 //   UpdateFail     failure panel, icon
 // Texts come from `localize` (the localisation look-up; keys "ui.download_view.*").
+//
+// Layout fields (paths of elements of the same layout): slider (Slider), progressTxt,
+// fileCountTxt, tipsTxt, rotateTipsTxt (Text), iconImg, rotateRootGO, progressRootGO,
+// updateTipsRootGO, updateFailRootGO, fileCountTipsGO (elements shown or hidden), spinner (a ring
+// of dots whose shades go round while the spinner shows: the layout gives the first frame, the
+// dots in anticlockwise order), updateBtn and cancelBtn (the question), retryBtn and
+// failCancelBtn (the failure panel: retry is the Update button there, cancel finishes offline).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/core/CallbackList.h"
+#include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/Component.h"
 #include "platform/engine/time/Tween.h"
 #include "resources/DownloadState.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class PrefabArchive;
+class RectTransform;
+class Slider;
+class Text;
+}  // namespace engine
 
 namespace resources {
 
@@ -57,7 +76,14 @@ public:
     void OnUpdateBtnClickHandler();
     void OnCancleBtnClickHandler();
 
+    void Awake() override;
+    void Update() override;
+    unsigned UpdateMask() const override { return kUpdate; }
     void OnDestroy() override;
+    void Transfer(engine::PrefabArchive& a);
+
+    // Turns of the spinner per second (clockwise).
+    static constexpr float SPINNER_TURNS_PER_SECOND = 0.8f;
 
     static std::string Text(const std::string& key);
 
@@ -65,9 +91,26 @@ private:
     DownloadState _downloadState = DownloadState::None;
     std::function<void()> _callbackAction;
     engine::TweenHandle _tween;
+    double _spinnerTime = 0;
+    int _spinnerStep = 0;
+    std::vector<float> _spinnerAlphas;  // the dots' alphas in the layout
+    // The layout's elements (none on a bare view).
+    struct Elements {
+        engine::Slider* slider = nullptr;
+        engine::Text *progressTxt = nullptr, *fileCountTxt = nullptr, *tipsTxt = nullptr, *rotateTipsTxt = nullptr;
+        engine::GameObject *iconImg = nullptr, *rotateRootGO = nullptr, *progressRootGO = nullptr,
+                           *updateTipsRootGO = nullptr, *updateFailRootGO = nullptr, *fileCountTipsGO = nullptr;
+        engine::RectTransform* spinner = nullptr;
+        engine::Button *updateBtn = nullptr, *cancelBtn = nullptr, *retryBtn = nullptr, *failCancelBtn = nullptr;
+    } _ui;
+    // Shows the state on the layout's elements.
+    void Apply();
     void Changed() {
+        Apply();
         if (onChanged) onChanged();
     }
 };
+
+BB_REGISTER_COMPONENT(DownloadView);
 
 }  // namespace resources

@@ -2,6 +2,7 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
+#include "resources/FetchLog.h"
 #include "shell/DebugUtil.h"
 
 namespace resources {
@@ -41,15 +42,20 @@ engine::Routine FileLoader::Fetch() {
         _request = engine::WebRequest::Get(_url);
         _request->Send();
         DebugUtil::MyLog("{0}", _url);
+        std::string why;
         while (!_request->isDone() && _state != EResLoaderState::Error) {
             SetProgress(_request->progress());
             if (engine::Time::realtimeSinceStartup() - _lastProgressTime > ERR_TIMEOUT) {
                 _state = EResLoaderState::Error;
+                why = FetchLog::Stalled(ERR_TIMEOUT);
                 break;
             }
             co_await engine::NextFrame();
         }
-        if (_state != EResLoaderState::Error && !_request->error().empty()) _state = EResLoaderState::Error;
+        if (_state != EResLoaderState::Error && !_request->error().empty()) {
+            _state = EResLoaderState::Error;
+            why = FetchLog::Reason(*_request);
+        }
         if (_state != EResLoaderState::Error) {
             auto file = std::make_shared<FileObj>();
             file->bytes = _request->bytes();
@@ -62,6 +68,7 @@ engine::Routine FileLoader::Fetch() {
             co_return;
         }
         DebugUtil::MyLogError("{0}加载失败", _url);
+        FetchLog::Failed(_url, why);
         _request.reset();
         if (_reLoadNum >= _maxLoadNum) {
             if (errorHandler) errorHandler();

@@ -2,6 +2,7 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
+#include "resources/FetchLog.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "shell/ApplicationConfig.h"
@@ -67,8 +68,12 @@ engine::Routine ModelLoader::Fetch() {
             Complete();
             co_return;
         }
+        std::string why = _state == EResLoaderState::Error ? _failReason
+                          : !r                               ? std::string("not listed in the remote model manifest")
+                          : "md5 mismatch or cannot be stored";
         _request.reset();
         DebugUtil::MyLogError("{0}加载失败", url);
+        FetchLog::Failed(url, why);
         if (_resObj->_maxTryLoadNum != 0 && _reLoadNum >= _resObj->_maxTryLoadNum) {
             errorHandler.Invoke(this);
             engine::GameObject::Destroy(this);

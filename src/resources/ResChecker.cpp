@@ -5,6 +5,7 @@
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/Clock.h"
 #include "resources/DownloadViewController.h"
+#include "resources/FetchLog.h"
 #include "resources/FileObj.h"
 #include "resources/ManifestSigner.h"
 #include "resources/ProgressWatch.h"
@@ -166,6 +167,7 @@ engine::Routine ResChecker::PermissionRoutine() {
     _lastProgressTime = Now();
     while (!_request->isDone()) {
         if (ProgressStalled(_request->progress(), _currentProgress, _lastProgressTime, ERR_TIMEOUT)) {
+            FetchLog::Failed(url, FetchLog::Stalled(ERR_TIMEOUT));
             _state = 3;
             break;
         }
@@ -188,9 +190,11 @@ engine::Routine ResChecker::PermissionRoutine() {
             }
             co_return;
         }
-        DebugUtil::MyLogError("decode json fail:" + err);
+        // The parser's message quotes what it read: outside bytes, logged only as text.
+        DebugUtil::MyLogError("decode json fail:" + FetchLog::Printable(err));
     } else {
         DebugUtil::MyLogError("{0}请求失败", url);
+        FetchLog::Failed(url, FetchLog::Reason(*req));
     }
     if (_requestTime < MAX_REQUEST_TIMES)
         RequestPermission();
@@ -217,7 +221,7 @@ void ResChecker::LoadVersionFile() {
 void ResChecker::OnVersionFile(std::shared_ptr<FileObj> file) {
     auto* mgr = ResMgr::instance();
     try {
-        DebugUtil::MyLog("remmote Version Content：{0}", file->text);
+        DebugUtil::MyLog("remmote Version Content：{0}", FetchLog::Printable(file->text));
         auto lines = ResUtil::SplitVersionLines(file->text);
         if (lines.size() < 2) throw std::runtime_error("version file has fewer than two lines");
         std::string newest = ResUtil::GetVersionLineValue(lines[0]);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
+#include "resources/FetchLog.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "shell/ApplicationConfig.h"
@@ -37,16 +38,21 @@ void ResLoader::SetProgress(float value) {
 engine::Routine ResLoader::Request(const std::string& url) {
     _request = engine::WebRequest::Get(url);
     _request->Send();
+    _failReason.clear();
     DebugUtil::MyLog("{0}", url);
     while (!_request->isDone() && _state != EResLoaderState::Error) {
         SetProgress(_request->progress());
         if (engine::Time::realtimeSinceStartup() - _lastProgressTime > StallLimit()) {
             _state = EResLoaderState::Error;
+            _failReason = FetchLog::Stalled(StallLimit());
             break;
         }
         co_await engine::NextFrame();
     }
-    if (_state != EResLoaderState::Error && !_request->error().empty()) _state = EResLoaderState::Error;
+    if (_state != EResLoaderState::Error && !_request->error().empty()) {
+        _state = EResLoaderState::Error;
+        _failReason = FetchLog::Reason(*_request);
+    }
 }
 
 engine::Routine ResLoader::Fetch() {
@@ -60,6 +66,7 @@ engine::Routine ResLoader::Fetch() {
         bool exhausted = obj._maxTryLoadNum != 0 && _reLoadNum >= obj._maxTryLoadNum;
         if (_state == EResLoaderState::Error) {
             DebugUtil::MyLogError("{0}加载失败", obj._fullPath);
+            FetchLog::Failed(obj._fullPath, _failReason.empty() ? std::string("stopped") : _failReason);
             _request.reset();
             if (exhausted) {
                 errorHandler.Invoke(this);
@@ -81,6 +88,7 @@ engine::Routine ResLoader::Fetch() {
             bool verify = shell::ApplicationConfig::isEncrypt() || mgr->verifyAlways;
             if (!verify || ResUtil::VerifyMD5(_request->bytes(), entry->_md5)) {
                 if (!ResUtil::Save2TempLocal(obj._subPath + obj._suffix, _request->bytes())) {
+                    FetchLog::Failed(obj._fullPath, "cannot be stored in the temp directory");
                     _request.reset();
                     _state = EResLoaderState::Error;
                     errorHandler.Invoke(this);
@@ -95,6 +103,7 @@ engine::Routine ResLoader::Fetch() {
                 co_return;
             }
             _request.reset();
+            FetchLog::Failed(obj._fullPath, "md5 mismatch");
             if (exhausted) {
                 errorHandler.Invoke(this);
                 engine::GameObject::Destroy(this);

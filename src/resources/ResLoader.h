@@ -49,6 +49,7 @@ protected:
     double _lastProgressTime = 0;
     bool _started = false;
     std::shared_ptr<engine::WebRequest> _request;
+    std::string _failReason;  // why the last attempt failed (for the log)
     engine::RoutineHandle _routine;
 
     virtual double StallLimit() const { return ERR_TIMEOUT; }

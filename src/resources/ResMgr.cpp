@@ -11,6 +11,7 @@
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/web/WebRequest.h"
+#include "resources/FetchLog.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileLoader.h"
 #include "resources/FileUtil.h"
@@ -526,6 +527,7 @@ engine::Routine ResMgr::AsyncDiskRead(std::string subPath, std::string resName, 
         }
         if (!req->error().empty()) {
             DebugUtil::MyLogError("load depend res {0} error !", dep);
+            FetchLog::Failed(url, FetchLog::Reason(*req));
             OnAsyncLoaded(subPath, nullptr, type);
             co_return;
         }
@@ -553,6 +555,7 @@ engine::Routine ResMgr::AsyncDiskRead(std::string subPath, std::string resName, 
     }
     if (!req->error().empty()) {
         DebugUtil::MyLogError("load res {0} error !", subPath);
+        FetchLog::Failed(req->url(), FetchLog::Reason(*req));
         OnAsyncLoaded(subPath, nullptr, type);
         co_return;
     }
@@ -663,7 +666,9 @@ engine::Routine ResMgr::PreLoadIndexRoutine(std::function<void(bool)> done) {
             ok = true;
         }
     } else {
+        const bool timedOut = !req->isDone();
         req->Abort();
+        FetchLog::Failed(path, timedOut ? "not done within " + DebugUtil::ToText(TIMEOUT) + " s" : FetchLog::Reason(*req));
     }
     if (!ok && loadAssetbundleManifestCount >= LOAD_ASSETBUNDLE_MANIFEST_MAX)
         DebugUtil::MyLogError("loadAssetbundleManifest {0} times,fail", static_cast<int>(loadAssetbundleManifestCount));
@@ -696,10 +701,12 @@ engine::Routine ResMgr::ModelManifestRoutine() {
         co_await fetch.WaitDoneOrStalled(_currentProgress, _lastProgressTime, ERR_TIMEOUT, stalled);
         if (stalled) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
+            FetchLog::Failed(url, FetchLog::Stalled(ERR_TIMEOUT));
             continue;
         }
         if (!fetch.Succeeded()) {
             DebugUtil::MyLog("Model manifest加载失败:" + url);
+            FetchLog::Failed(url, fetch.FailureReason());
             co_await engine::WaitForSeconds(0.2);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Clock.h"
+#include "resources/FetchLog.h"
 #include "resources/ResMgr.h"
 #include "resources/ResUtil.h"
 #include "resources/SignedManifestFetch.h"
@@ -50,10 +51,12 @@ engine::Routine ResPreload::LoadManifestRoutine() {
         co_await fetch.WaitDoneOrStalled(_currentProgress, _lastProgressTime, ERR_TIMEOUT, stalled);
         if (stalled) {
             DebugUtil::MyLog("资源更新：remoteManifest加载失败:" + url);
+            FetchLog::Failed(url, FetchLog::Stalled(ERR_TIMEOUT));
             continue;
         }
         if (!fetch.Succeeded()) {
             DebugUtil::MyLog("资源更新：remoteManifest加载失败:" + url);
+            FetchLog::Failed(url, fetch.FailureReason());
             co_await engine::WaitForSeconds(0.2);
             continue;
         }

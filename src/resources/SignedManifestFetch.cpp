@@ -34,6 +34,12 @@ bool SignedManifestFetch::Succeeded() const {
     return true;
 }
 
+std::string SignedManifestFetch::FailureReason() const {
+    if (!_req->error().empty()) return _req->error();
+    if (_sigReq && !_sigReq->error().empty()) return "signature " + _url + ManifestSigner::SIGNATURE_SUFFIX + ": " + _sigReq->error();
+    return "signature missing or wrong";
+}
+
 engine::Routine SignedManifestFetch::WaitDoneOrStalled(float& lastProgress, double& lastProgressTime, double limit,
                                                        bool& stalled) {
     stalled = false;

@@ -21,6 +21,8 @@ public:
     // The manifest arrived and, when a signature is required, it verifies with the configured public
     // key (no key: it does not). A missing or wrong signature is logged as an error.
     bool Succeeded() const;
+    // Why the attempt failed: the manifest's or the signature's transfer error, or the signature.
+    std::string FailureReason() const;
     // Waits frame by frame until Done(), or until the manifest's progress has not moved for more
     // than `limit` seconds of real time; then aborts and sets `stalled`. The caller's stall-watch
     // fields (last progress, time it was seen) are reset at the start.

@@ -1,6 +1,7 @@
 #include "support/UpdateServer.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -8,18 +9,39 @@
 
 namespace bbtest {
 
+namespace {
+
+constexpr const char* kMoved = "/moved";
+
+std::string Gzip(const std::string& in) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, in.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
 UpdateServer::UpdateServer(std::string root) : _server(std::make_unique<httplib::Server>()), _root(std::move(root)) {
     auto& s = *_server;
     s.set_keep_alive_max_count(1);  // no idle connections to wait for at stop
-    s.Post("/api/v2/hotupdate/limit/valid", [this](const httplib::Request& req, httplib::Response& res) {
+    s.Post(R"((/moved)*/api/v2/hotupdate/limit/valid)", [this](const httplib::Request& req, httplib::Response& res) {
         Fault f;
-        std::string body;
+        std::string body, path;
+        if (Redirected(req, res, path)) return;
         {
             std::lock_guard l(_mutex);
-            _requests.push_back(req.path);
+            _requests.push_back(path);
             body = _validReply;
         }
-        f = TakeFault(req.path);
+        f = TakeFault(path);
         if (f == Fault::Stall) {
             for (int i = 0; i < 3000 && !*_stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.status = 500;
@@ -29,14 +51,16 @@ UpdateServer::UpdateServer(std::string root) : _server(std::make_unique<httplib:
             res.status = 500;
             return;
         }
-        res.set_content(body, "application/json");
+        SetBody(res, body, "application/json");
     });
     s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string path;
+        if (Redirected(req, res, path)) return;
         {
             std::lock_guard l(_mutex);
-            _requests.push_back(req.path);
+            _requests.push_back(path);
         }
-        Fault f = TakeFault(req.path);
+        Fault f = TakeFault(path);
         if (f == Fault::Stall) {
             for (int i = 0; i < 3000 && !*_stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.status = 500;
@@ -47,7 +71,7 @@ UpdateServer::UpdateServer(std::string root) : _server(std::make_unique<httplib:
             return;
         }
         std::vector<uint8_t> body;
-        if (f == Fault::NotFound || !ReadFile(req.path, body)) {
+        if (f == Fault::NotFound || !ReadFile(path, body)) {
             res.status = 404;
             return;
         }
@@ -67,7 +91,7 @@ UpdateServer::UpdateServer(std::string root) : _server(std::make_unique<httplib:
                                      });
             return;
         }
-        res.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
+        SetBody(res, std::string(body.begin(), body.end()), "application/octet-stream");
     });
     _port = s.bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server->listen_after_bind(); });
@@ -112,6 +136,53 @@ void UpdateServer::SetRandomDrop(double probability, uint32_t seed) {
     std::lock_guard l(_mutex);
     _dropProbability = probability;
     _rng.seed(seed);
+}
+
+bool UpdateServer::Redirected(const httplib::Request& req, httplib::Response& res, std::string& path) {
+    path = req.path;
+    int hops = 0;
+    while (path.rfind(kMoved, 0) == 0) {
+        path = path.substr(std::char_traits<char>::length(kMoved));
+        ++hops;
+    }
+    std::lock_guard l(_mutex);
+    if (_redirectStatus == 0 || hops >= _redirectHops) return false;
+    ++_redirects;
+    res.status = _redirectStatus;
+    res.set_header("Location", kMoved + req.path);
+    res.set_content("<html>moved</html>", "text/html");
+    return true;
+}
+
+void UpdateServer::SetBody(httplib::Response& res, std::string body, const char* type) {
+    bool gzip;
+    {
+        std::lock_guard l(_mutex);
+        gzip = _gzip;
+    }
+    if (!gzip) {
+        res.set_content(std::move(body), type);
+        return;
+    }
+    // An opaque type: the server library does not compress it a second time.
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(Gzip(body), "application/octet-stream");
+}
+
+void UpdateServer::SetRedirects(int status, int hops) {
+    std::lock_guard l(_mutex);
+    _redirectStatus = status;
+    _redirectHops = hops;
+}
+
+int UpdateServer::RedirectCount() const {
+    std::lock_guard l(_mutex);
+    return _redirects;
+}
+
+void UpdateServer::SetForceGzip(bool on) {
+    std::lock_guard l(_mutex);
+    _gzip = on;
 }
 
 void UpdateServer::SetValidReply(std::string json) {

@@ -6,7 +6,10 @@
 //   Drop    send part of the body (a random amount), then close;   Corrupt  flip one byte;
 //   NotFound  answer 404.
 // Faults are queued per path (each request takes the next one; an empty queue serves normally)
-// or set for every path. Bound to 127.0.0.1 on an ephemeral port. Thread-safe.
+// or set for every path. Server-wide switches: SetRedirects answers every request first with a
+// redirect to "/moved" + path (which serves the path), and SetForceGzip sends every body
+// gzip-compressed with "Content-Encoding: gzip" whatever the client announced.
+// Bound to 127.0.0.1 on an ephemeral port. Thread-safe.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -19,6 +22,8 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace bbtest {
@@ -46,6 +51,12 @@ public:
     void SetFaultForAll(Fault f);
     // Each file request is dropped with this probability (deterministic for a seed).
     void SetRandomDrop(double probability, uint32_t seed);
+    // Every request of a path outside "/moved" is answered with `status` (301, 302, 307, ...)
+    // and "Location: /moved<path>"; `hops` redirects in a row before the file is served
+    // ("/moved/moved<path>" for two). 0 switches it off.
+    void SetRedirects(int status, int hops = 1);
+    int RedirectCount() const;
+    void SetForceGzip(bool on);
     // JSON body of the permission reply (default: allowed).
     void SetValidReply(std::string json);
 
@@ -67,6 +78,12 @@ private:
     std::mt19937 _rng{1};
     std::string _validReply = R"({"code":100,"msg":"ok","data":{"code":1}})";
     std::vector<std::string> _requests;
+    int _redirectStatus = 0, _redirectHops = 1, _redirects = 0;
+    bool _gzip = false;
+
+    // Answers the redirect when one is due; otherwise strips the "/moved" prefixes into `path`.
+    bool Redirected(const httplib::Request& req, httplib::Response& res, std::string& path);
+    void SetBody(httplib::Response& res, std::string body, const char* type);
     std::shared_ptr<std::atomic<bool>> _stopping = std::make_shared<std::atomic<bool>>(false);
 
     Fault TakeFault(const std::string& path);

@@ -131,15 +131,23 @@ void WebRequest::Send() {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &_data);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, _curlError);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, _follow ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect keeps the scheme it started with: no downgrade to http, no jump to a local file.
+    std::string scheme = url.substr(0, 6);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https:" ? "https" : "http");
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl decodes
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_connectTimeout * 1000));
     if (_timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(_timeout * 1000));
     if (_post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, _postBody.c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(_postBody.size()));
+        // A moved form is posted again to its new place (303 alone turns it into a GET).
+        curl_easy_setopt(e, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     }
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     if (curl_multi_add_handle(m.multi, e) != CURLM_OK) {
@@ -165,8 +173,14 @@ void WebRequest::Finish(int code) {
     curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     _done = true;
     if (code != CURLE_OK) {
+        // libcurl's text for the code, and its detail of this transfer (address, port, OS error).
         _error = curl_easy_strerror(static_cast<CURLcode>(code));
-    } else if (_code >= 400) {
+        std::string detail = _curlError;
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+        if (!detail.empty() && detail != _error) _error += " (" + detail + ")";
+        if (_code >= 300 && _code < 400) _error += " (HTTP/1.1 " + std::to_string(_code) + ")";
+    } else if (_code >= 300) {
+        // A 3xx here is one that was not followed (none to follow, or following is off).
         _error = "HTTP/1.1 " + std::to_string(_code);
     }
     _dlNow = _data.size();
@@ -209,7 +223,10 @@ float WebRequest::progress() {
         _dlNow = static_cast<uint64_t>(std::max<curl_off_t>(now, 0));
         _dlTotal = static_cast<uint64_t>(std::max<curl_off_t>(total, 0));
     }
-    if (_dlTotal == 0) return 0.0f;
+    if (_dlTotal == 0) {
+        const double now = static_cast<double>(_dlNow);
+        return static_cast<float>(0.99 * now / (now + 1048576.0));
+    }
     return std::min(1.0f, static_cast<float>(static_cast<double>(_dlNow) / static_cast<double>(_dlTotal)));
 }
 

@@ -9,8 +9,12 @@
 //   co_await engine::WaitUntil([&] { return req->isDone(); });
 //   if (req->error().empty()) use(req->bytes());
 //
-// Addresses: http(s)://, file:// and plain absolute paths (read as file://). Redirects are off
-// by default. An HTTP status of 400 or more is an error ("HTTP/1.1 404"). Frame-loop thread only.
+// Addresses: http(s)://, file:// and plain absolute paths (read as file://). Redirects are
+// followed within the scheme of the address (never https -> http, never to file://), at most
+// MAX_REDIRECTS; any other 3xx reply, and a status of 400 or more, is an error naming the status
+// ("HTTP/1.1 404"). Compressed replies (gzip, deflate) are announced and decoded by libcurl.
+// error() says why a transfer failed: the status, or libcurl's own detailed text. Frame-loop
+// thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +38,8 @@ public:
     // Whole-transfer limit in seconds (0 = none) and connect limit (default 10 s).
     void SetTimeout(double seconds) { _timeout = seconds; }
     void SetConnectTimeout(double seconds) { _connectTimeout = seconds; }
+    static constexpr long MAX_REDIRECTS = 5;
+    // On by default; off makes every 3xx reply an error.
     void SetFollowRedirects(bool follow) { _follow = follow; }
     // Starts the transfer (once).
     void Send();
@@ -42,7 +48,9 @@ public:
 
     const std::string& url() const { return _url; }
     bool isDone();
-    // Download progress 0..1 (0 until the size is known; 1 when done).
+    // Download progress 0..1 (1 when done). Without an announced size (a chunked or compressed
+    // reply) it creeps towards 0.99 as bytes arrive, so that it moves while data flows and
+    // stands still only when the transfer does.
     float progress();
     // Empty unless the transfer failed.
     const std::string& error();
@@ -68,7 +76,7 @@ private:
     bool _post = false;
     bool _sent = false;
     bool _done = false;
-    bool _follow = false;
+    bool _follow = true;
     double _timeout = 0;
     double _connectTimeout = 10;
     std::string _error;
@@ -76,6 +84,7 @@ private:
     std::vector<uint8_t> _data;
     uint64_t _dlNow = 0, _dlTotal = 0;
     void* _easy = nullptr;
+    char _curlError[256] = {};
 
     void Finish(int curlCode);
 };
