@@ -10,6 +10,7 @@
 #include "host/CallManager.h"
 #include "host/HostSetup.h"
 #include "host/RecvDataManager.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/scene/WeakRef.h"
@@ -83,7 +84,7 @@ void JoinHooks() {
     DownloadView::localize = [](const std::string& key) { return ui::LocalizationController::Get(key); };
     resources::ResChecker::packVersionSource = [] {
         auto* cm = host::CallManager::instance();
-        return cm ? cm->GetPackVersionNum() : std::string("2.2.5.2");
+        return cm ? cm->GetPackVersionNum() : std::string(engine::PACKAGED_APP_VERSION);
     };
     resources::ResChecker::clearLanguagePack = [] { ui::LocalizationController::ClearLanguagePack(); };
 }
