@@ -133,7 +133,8 @@ TEST_F(AppStartTest, EveryServiceExistsBeforeTheFirstStartsAndTheScriptHostComes
     EXPECT_TRUE(EntryScene::MissingServices().empty()) << ::testing::PrintToString(EntryScene::MissingServices());
     // Each on a scene object of its own name (the host calls RecvDataManager back by it).
     for (const auto& name : EntryScene::ServiceNames()) {
-        if (name != "UIManager") EXPECT_NE(engine::Scene::Current().Find(name), nullptr) << name;
+        if (name == "UIManager") continue;  // its object is the UI root
+        EXPECT_NE(engine::Scene::Current().Find(name), nullptr) << name;
     }
     EXPECT_EQ(scripting::LuaMgr::instance(), nullptr);
     EXPECT_EQ(app::Tools::instance(), nullptr);
