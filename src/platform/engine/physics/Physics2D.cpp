@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/engine/physics/BoxCollider2D.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Canvas.h"
