@@ -10,6 +10,7 @@
 #include "host/CallManager.h"
 #include "host/HostSetup.h"
 #include "host/RecvDataManager.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/scene/WeakRef.h"
@@ -37,29 +38,38 @@ T* Service(const char* name) {
     return engine::GameObject::Create(name)->AddComponent<T>();
 }
 
+// One service of the entry scene: its name (also its scene object's), how it is made and whether
+// it is alive. The one list of the services, in creation order.
 struct Entry {
-    std::string name;
+    const char* name;
+    std::function<void()> create;
     std::function<bool()> exists;
 };
 
+template <typename T>
+Entry Single(const char* name) {
+    return {name, [name] { Service<T>(name); }, [] { return T::instance() != nullptr; }};
+}
+
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
-        {"ApplicationEntry", [] { return ApplicationEntry::instance() != nullptr; }},
-        {"UIManager", [] { return ui::UIManager::instance() != nullptr; }},
-        {"ResMgr", [] { return resources::ResMgr::instance() != nullptr; }},
+        Single<ApplicationEntry>("ApplicationEntry"),
+        {"UIManager", [] { ui::UIManager::CreateUIRoot(); }, [] { return ui::UIManager::instance() != nullptr; }},
+        Single<resources::ResMgr>("ResMgr"),
         // Not a single-instance service: it destroys itself once the check is over.
-        {"ResChecker", [] { return engine::Scene::Current().FindObjectOfType<resources::ResChecker>() != nullptr; }},
-        {"DownloadViewController", [] { return resources::DownloadViewController::instance() != nullptr; }},
-        {"LocalizationController", [] { return ui::LocalizationController::instance() != nullptr; }},
-        {"NetController", [] { return connection::NetController::instance() != nullptr; }},
-        {"MessageConf", [] { return protocol::MessageConf::instance() != nullptr; }},
-        {"MessageController", [] { return protocol::MessageController::instance() != nullptr; }},
-        {"CallManager", [] { return host::CallManager::instance() != nullptr; }},
-        {"RecvDataManager", [] { return host::RecvDataManager::instance() != nullptr; }},
-        {"ScanningController", [] { return connection::ScanningController::instance() != nullptr; }},
-        {"ScratchProgrammingController", [] { return program::ScratchProgrammingController::instance() != nullptr; }},
-        {"ScratchProgrammingProxy", [] { return program::ScratchProgrammingProxy::instance() != nullptr; }},
-        {"FirmwareUpgradeController", [] { return firmware::FirmwareUpgradeController::instance() != nullptr; }},
+        {"ResChecker", [] { Service<resources::ResChecker>("ResChecker"); },
+         [] { return engine::Scene::Current().FindObjectOfType<resources::ResChecker>() != nullptr; }},
+        Single<resources::DownloadViewController>("DownloadViewController"),
+        Single<ui::LocalizationController>("LocalizationController"),
+        Single<connection::NetController>("NetController"),
+        Single<protocol::MessageConf>("MessageConf"),
+        Single<protocol::MessageController>("MessageController"),
+        Single<host::CallManager>("CallManager"),
+        Single<host::RecvDataManager>("RecvDataManager"),
+        Single<connection::ScanningController>("ScanningController"),
+        Single<program::ScratchProgrammingController>("ScratchProgrammingController"),
+        Single<program::ScratchProgrammingProxy>("ScratchProgrammingProxy"),
+        Single<firmware::FirmwareUpgradeController>("FirmwareUpgradeController"),
     };
     return entries;
 }
@@ -83,7 +93,7 @@ void JoinHooks() {
     DownloadView::localize = [](const std::string& key) { return ui::LocalizationController::Get(key); };
     resources::ResChecker::packVersionSource = [] {
         auto* cm = host::CallManager::instance();
-        return cm ? cm->GetPackVersionNum() : std::string("2.2.5.2");
+        return cm ? cm->GetPackVersionNum() : std::string(engine::PACKAGED_APP_VERSION);
     };
     resources::ResChecker::clearLanguagePack = [] { ui::LocalizationController::ClearLanguagePack(); };
 }
@@ -125,24 +135,10 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
     if (options.desktopHost) host::HostSetup::InstallDesktopHost();
 
     if (!shell::Facade::Instance()) Service<shell::Facade>("Facade");
-    auto* entry = Service<ApplicationEntry>("ApplicationEntry");
-    ui::UIManager::CreateUIRoot();
-    Service<resources::ResMgr>("ResMgr");
-    Service<resources::ResChecker>("ResChecker");
-    Service<resources::DownloadViewController>("DownloadViewController");
-    Service<ui::LocalizationController>("LocalizationController");
-    Service<connection::NetController>("NetController");
-    Service<protocol::MessageConf>("MessageConf");
-    Service<protocol::MessageController>("MessageController");
-    Service<host::CallManager>("CallManager");
-    Service<host::RecvDataManager>("RecvDataManager");
-    Service<connection::ScanningController>("ScanningController");
-    Service<program::ScratchProgrammingController>("ScratchProgrammingController");
-    Service<program::ScratchProgrammingProxy>("ScratchProgrammingProxy");
-    Service<firmware::FirmwareUpgradeController>("FirmwareUpgradeController");
+    for (const auto& e : Entries()) e.create();
 
     if (options.connectAtStart) ConnectInSecondFrame();
-    return entry;
+    return ApplicationEntry::instance();
 }
 
 void EntryScene::Shutdown() {

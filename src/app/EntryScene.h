@@ -1,10 +1,9 @@
 #pragma once
 // EntryScene: the services of the entry scene, created on the frame-loop thread before the first
-// frame, so that every one of them exists before the first of them starts:
-//   the notification bus (Facade), ApplicationEntry, UIManager (with its UI root and camera),
-//   ResMgr, ResChecker, DownloadViewController, LocalizationController, NetController,
-//   MessageConf, MessageController, CallManager, RecvDataManager, ScanningController,
-//   ScratchProgrammingController, ScratchProgrammingProxy, FirmwareUpgradeController.
+// frame, so that every one of them exists before the first of them starts: the notification bus
+// (Facade) unless one exists, then the list in EntryScene.cpp (ApplicationEntry, UIManager with
+// its UI root and camera, the resource, localisation, network, message, host, program and
+// firmware services; ServiceNames() answers it in order).
 // Each lives on its own scene object named after its class (the host calls RecvDataManager back
 // by that name). ApplicationEntry adds LuaMgr, Tools and Music when it starts.
 //

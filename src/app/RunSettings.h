@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/engine/store/SettingsStore.h"
+#include "platform/host/HostSettings.h"
+#include "platform/host/NetSettingDefaults.h"
 
 namespace app {
 
@@ -22,8 +24,9 @@ public:
     // Every robot address setting at `address` (discovery, this machine's own address, the host's
     // robot address): with 127.0.0.1 nothing leaves this machine.
     void PointAtRobot(const std::string& address);
-    static constexpr const char* ROBOT_ADDRESS_KEYS[] = {"net_broadcast_address", "net_local_ip",
-                                                         "host_robot_address"};
+    static constexpr const char* ROBOT_ADDRESS_KEYS[] = {hostactivity::NetSettingDefaults::BROADCAST_ADDRESS.key,
+                                                         hostactivity::NetSettingDefaults::LOCAL_IP.key,
+                                                         hostactivity::HostSettings::ROBOT_ADDRESS_KEY};
 
     // Installs a RunSettings over the store PlayerPrefs uses now and returns it (the one already
     // installed, if any); Uninstall goes back to PlayerPrefs' own store.

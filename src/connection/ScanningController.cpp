@@ -10,6 +10,7 @@
 #include "connection/SocketUtil.h"
 #include "host/CallManager.h"
 #include "host/RecvDataManager.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/host/DesktopHostActivity.h"
 #include "platform/host/RobotFrameReader.h"
 #include "platform/engine/store/CredentialStore.h"
@@ -57,7 +58,7 @@ std::string AppVersion() {
     if (auto* res = resources::ResMgr::instance(); res && !res->appVersion.versions.empty())
         return res->appVersion.ToString();
     if (auto* cm = host::CallManager::instance()) return cm->GetPackVersionNum();
-    return "2.2.5.2";
+    return engine::PACKAGED_APP_VERSION;
 }
 
 template <typename T>

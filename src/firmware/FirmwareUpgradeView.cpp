@@ -1,7 +1,7 @@
 #include "firmware/FirmwareUpgradeView.h"
 
 #include "firmware/FirmwareUi.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 #include "shell/DebugUtil.h"
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/AndroidCall.h"
+#include "platform/engine/core/AppVersion.h"
 #include "resources/ResUtil.h"
 #include "shell/DebugUtil.h"
 #include "shell/NumberText.h"
@@ -112,7 +113,7 @@ void CallManager::CloseAllSocket() {
 }
 std::string CallManager::GetPackVersionNum() {
     if (auto* c = mInsCall()) return c->GetPackVersionNum();
-    return "2.2.5.2";
+    return engine::PACKAGED_APP_VERSION;
 }
 void CallManager::GoToSUserCenter(const std::string& strVal) {
     if (auto* c = mInsCall()) c->GoToSUserCenter(strVal);

@@ -1,5 +1,6 @@
 #include "program/BlockKindCatalogue.h"
 
+#include <algorithm>
 #include <array>
 
 #include "program/ActionInstructions.h"
@@ -18,17 +19,24 @@ InstructionPtr Make() {
 #define BB_KIND_ROW(code, Type, Cls, Name, Family, Variant, Parameters, Operator)                                  \
     BlockKind{InstructionItemType::Type, #Type, #Cls, Name, BlockFamily::Family, BlockVariant::Variant, \
               BlockParameters::Parameters, Operator, &Make<Cls>},
-const std::array kKinds = {BB_BLOCK_KINDS(BB_KIND_ROW)};
+constexpr std::array kKinds = {BB_BLOCK_KINDS(BB_KIND_ROW)};
 #undef BB_KIND_ROW
 static_assert(kKinds.size() == BlockKindCatalogue::KIND_COUNT);
+constexpr bool InCodeOrder() {
+    for (size_t i = 1; i < kKinds.size(); ++i)
+        if (!(kKinds[i - 1].type < kKinds[i].type)) return false;
+    return true;
+}
+static_assert(InCodeOrder(), "BB_BLOCK_KINDS must list the kinds in code order");
 }  // namespace
 
 std::span<const BlockKind> BlockKindCatalogue::Kinds() { return kKinds; }
 
+// The list is in code order (checked below), so a look-up is a binary search.
 const BlockKind* BlockKindCatalogue::Find(InstructionItemType type) {
-    for (const auto& k : kKinds)
-        if (k.type == type) return &k;
-    return nullptr;
+    const auto it = std::lower_bound(kKinds.begin(), kKinds.end(), type,
+                                     [](const BlockKind& k, InstructionItemType t) { return k.type < t; });
+    return it != kKinds.end() && it->type == type ? &*it : nullptr;
 }
 
 const BlockKind* BlockKindCatalogue::Find(int32_t code) { return Find(static_cast<InstructionItemType>(code)); }

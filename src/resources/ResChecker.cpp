@@ -1,5 +1,6 @@
 #include "resources/ResChecker.h"
 
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/store/PlayerPrefs.h"
@@ -56,7 +57,7 @@ void ResChecker::Start() {
         DebugUtil::MyLogError("ResChecker needs the resource manager");
         return;
     }
-    mgr->appVersion = VersionData(packVersionSource ? packVersionSource() : std::string("2.2.5.2"));
+    mgr->appVersion = VersionData(packVersionSource ? packVersionSource() : std::string(engine::PACKAGED_APP_VERSION));
     mgr->verifyAlways = true;
     mgr->requireSignedManifests = true;
     mgr->resVersionOnlyDisplay = ResUtil::localResVersion();

@@ -36,8 +36,8 @@ public:
     static constexpr double ERR_TIMEOUT = 5.0;
 
     // Set at start by the layers above: the installed version text (the host's package version;
-    // "2.2.5.2" without a host), clearing the loaded language pack, and who is told when the
-    // check is over (the scripts take over).
+    // the packaged version without a host), clearing the loaded language pack, and who is told when
+    // the check is over (the scripts take over).
     static inline std::function<std::string()> packVersionSource;
     static inline std::function<void()> clearLanguagePack;
     static inline engine::CallbackList<void()> onCheckFinished;

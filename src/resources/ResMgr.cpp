@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/engine/core/Paths.h"
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/Clock.h"

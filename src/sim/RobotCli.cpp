@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "BotblocksVersion.h"
+#include "platform/engine/core/AppVersion.h"
 #include "protocol/MessageClass.h"
 #include "protocol/MessagePairs.h"
 #include "shell/NumberText.h"
@@ -117,7 +117,7 @@ int Run(const std::string& path, const std::string& worldPath, const std::vector
 int RobotCliMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"botblocks-robot: a virtual robot controller. It runs download files and answers the app "
                  "on the network like a real robot (on 127.0.0.1 unless told otherwise)."};
-    app.set_version_flag("--version", std::string("botblocks-robot ") + botblocks::VERSION);
+    app.set_version_flag("--version", std::string("botblocks-robot ") + engine::PACKAGED_APP_VERSION);
     app.require_subcommand(1);
 
     auto* run = app.add_subcommand("run", "Check a download file and execute it on a simulated robot");

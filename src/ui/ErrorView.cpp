@@ -1,6 +1,6 @@
 #include "ui/ErrorView.h"
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "ui/UIManager.h"

@@ -1,6 +1,6 @@
 #include "ui/LocalizedText.h"
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/ui/Text.h"
 #include "ui/LocalizationController.h"
 

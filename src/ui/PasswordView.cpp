@@ -1,6 +1,6 @@
 #include "ui/PasswordView.h"
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"

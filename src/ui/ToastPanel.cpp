@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Text.h"

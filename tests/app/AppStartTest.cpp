@@ -131,6 +131,11 @@ TEST_F(AppStartTest, EveryServiceExistsBeforeTheFirstStartsAndTheScriptHostComes
     EXPECT_EQ(EntryScene::ServiceNames().size(), 15u);
     // Created, not started: no frame has run.
     EXPECT_TRUE(EntryScene::MissingServices().empty()) << ::testing::PrintToString(EntryScene::MissingServices());
+    // Each on a scene object of its own name (the host calls RecvDataManager back by it).
+    for (const auto& name : EntryScene::ServiceNames()) {
+        if (name == "UIManager") continue;  // its object is the UI root
+        EXPECT_NE(engine::Scene::Current().Find(name), nullptr) << name;
+    }
     EXPECT_EQ(scripting::LuaMgr::instance(), nullptr);
     EXPECT_EQ(app::Tools::instance(), nullptr);
 

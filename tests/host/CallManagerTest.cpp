@@ -2,6 +2,7 @@
 
 #include "RecordingHost.h"
 #include "host/CallManager.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "resources/ResUtil.h"
@@ -98,7 +99,7 @@ TEST_F(CallManagerTest, ForwardsToTheBridge) {
 
 TEST_F(CallManagerTest, FallbacksWithoutABridge) {
     cm->SetInsCall(nullptr);
-    EXPECT_EQ(cm->GetPackVersionNum(), "2.2.5.2");
+    EXPECT_EQ(cm->GetPackVersionNum(), engine::PACKAGED_APP_VERSION);
     EXPECT_FALSE(cm->IsUserLogin("u"));
     EXPECT_FALSE(cm->UploadRobotInfo(1));
     EXPECT_FALSE(cm->JumpToVirtualApp("f"));

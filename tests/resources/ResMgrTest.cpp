@@ -4,7 +4,7 @@
 
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/assets/AssetBundleManifest.h"
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "resources/EncryptUtil.h"
 #include "resources/FileUtil.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "BotblocksVersion.h"
+#include "platform/engine/core/AppVersion.h"
 #include "app/ApplicationEntry.h"
 #include "app/EntryScene.h"
 #include "app/RunSettings.h"
@@ -42,7 +42,7 @@ bool IsConnected() {
 
 int main(int argc, char** argv) {
     CLI::App cli{"botblocks: program an educational robot with blocks"};
-    cli.set_version_flag("--version", std::string("botblocks ") + botblocks::VERSION);
+    cli.set_version_flag("--version", std::string("botblocks ") + engine::PACKAGED_APP_VERSION);
     int frames = 0;
     std::string screenshot;
     int width = 1280, height = 800;

@@ -39,6 +39,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/core/AppVersion.h"
 #include "platform/host/DropReport.h"
 #include "platform/host/FileTransferSender.h"
 #include "platform/host/HostActivity.h"
@@ -53,7 +54,7 @@ class DesktopHostActivity : public HostActivity, public std::enable_shared_from_
 public:
     static constexpr const char* CLASS_NAME = "com.tessaly.Quenlogplay.MainActivity";
     static constexpr const char* HANDLER_FIELD = "holmWrapperHandler";
-    static constexpr const char* PACK_VERSION = "2.2.5.2";
+    static constexpr const char* PACK_VERSION = engine::PACKAGED_APP_VERSION;
 
     explicit DesktopHostActivity(HostSettings settings);
     ~DesktopHostActivity() override;

@@ -7,16 +7,16 @@ namespace hostactivity {
 HostSettings HostSettings::Load() {
     using engine::PlayerPrefs;
     HostSettings s;
-    s.robotAddress = PlayerPrefs::GetString("host_robot_address", s.robotAddress);
-    s.localAddress = PlayerPrefs::GetString("net_local_ip", s.localAddress);
-    s.broadcastAddress = PlayerPrefs::GetString("net_broadcast_address", s.broadcastAddress);
-    s.discoveryPort = PlayerPrefs::GetInt("net_port_broadcast", s.discoveryPort);
-    s.replyPort = PlayerPrefs::GetInt("net_port_reply", s.replyPort);
-    s.dataPort = PlayerPrefs::GetInt("net_port_robot_data", s.dataPort);
-    s.screenPort = PlayerPrefs::GetInt("net_port_robot_screen", s.screenPort);
-    s.tcpPort = PlayerPrefs::GetInt("net_port_tcp", s.tcpPort);
-    s.filePort = PlayerPrefs::GetInt("host_file_port", s.filePort);
-    s.brainType = PlayerPrefs::GetInt("host_brain_type", s.brainType);
+    s.robotAddress = PlayerPrefs::GetString(ROBOT_ADDRESS_KEY, s.robotAddress);
+    s.localAddress = Net::ReadText(Net::LOCAL_IP);
+    s.broadcastAddress = Net::ReadText(Net::BROADCAST_ADDRESS);
+    s.discoveryPort = Net::ReadPort(Net::BROADCAST_PORT);
+    s.replyPort = Net::ReadPort(Net::REPLY_PORT);
+    s.dataPort = Net::ReadPort(Net::ROBOT_DATA_PORT);
+    s.screenPort = Net::ReadPort(Net::ROBOT_SCREEN_PORT);
+    s.tcpPort = Net::ReadPort(Net::TCP_PORT);
+    s.filePort = Net::ReadPort({FILE_PORT_KEY, s.filePort});
+    s.brainType = PlayerPrefs::GetInt(BRAIN_TYPE_KEY, s.brainType);
     return s;
 }
 

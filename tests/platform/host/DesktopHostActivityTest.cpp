@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FakeRobot.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/store/PlayerPrefs.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/host/Base64.h"
@@ -432,7 +433,7 @@ TEST_F(DesktopHostTest, DesktopFallbacksAndBadCalls) {
     EXPECT_FALSE(std::get<bool>(host->Call("Holm2Platform_JumpToVirtualApp", {std::string("f")})));
     EXPECT_FALSE(std::get<bool>(host->Call("Holm2Platform_JumpToChartApp", {})));
     EXPECT_FALSE(std::get<bool>(host->Call("Holm2Platform_JumpToScratchApp", {})));
-    EXPECT_EQ(std::get<std::string>(host->Call("Holm2Platform_GetPackVersionNum", {})), "2.2.5.2");
+    EXPECT_EQ(std::get<std::string>(host->Call("Holm2Platform_GetPackVersionNum", {})), engine::PACKAGED_APP_VERSION);
     host->Call("Holm2Platform_OpenRTSP", {true, false, 10, 20, 300, 200, -5, 0});
     host->Call("Holm2Platform_HideSplash", {});
     EXPECT_TRUE(cap.Contains("Holm2Platform_OpenRTSP: not available on the desktop"));
@@ -450,7 +451,7 @@ TEST_F(DesktopHostTest, InstalledActivityIsFoundByClassAndField) {
     ASSERT_EQ(cls, a);
     auto handler = cls->GetStaticField("holmWrapperHandler");
     ASSERT_TRUE(handler);
-    EXPECT_EQ(std::get<std::string>(handler->Call("Holm2Platform_GetPackVersionNum", {})), "2.2.5.2");
+    EXPECT_EQ(std::get<std::string>(handler->Call("Holm2Platform_GetPackVersionNum", {})), engine::PACKAGED_APP_VERSION);
     EXPECT_EQ(cls->GetStaticField("other"), nullptr);
     DesktopHostActivity::Uninstall();
     EXPECT_EQ(HostActivity::Find("com.tessaly.Quenlogplay.MainActivity"), nullptr);

@@ -22,8 +22,21 @@ EventSystem& EventSystem::Current() {
     return es;
 }
 
+namespace {
+void AddProcessHook() { g_hook = FrameLoop::Main().AddHook(LoopPhase::PreUpdate, [] { EventSystem::Current().Process(); }); }
+}  // namespace
+
 void EventSystem::Retain() {
-    if (g_retain++ == 0) g_hook = FrameLoop::Main().AddHook(LoopPhase::PreUpdate, [] { Current().Process(); });
+    // A loop reset drops the hook; while anything retains the event system it is put back.
+    static const bool listening = [] {
+        FrameLoop::Main().AddResetListener([] {
+            g_hook = 0;
+            if (g_retain > 0) AddProcessHook();
+        });
+        return true;
+    }();
+    (void)listening;
+    if (g_retain++ == 0) AddProcessHook();
 }
 
 void EventSystem::Release() {

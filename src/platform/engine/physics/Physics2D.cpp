@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/engine/physics/BoxCollider2D.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Canvas.h"
@@ -29,8 +29,19 @@ struct World {
     uint64_t hook = 0;
 };
 
+void AddStepHook(World& w) { w.hook = FrameLoop::Main().AddHook(LoopPhase::PhysicsStep, [] { Physics2D::Step(); }); }
+
 World& W() {
     static World w;
+    // A loop reset drops the step hook; boxes still in the world get it back.
+    static const bool listening = [] {
+        FrameLoop::Main().AddResetListener([] {
+            w.hook = 0;
+            if (!w.boxes.empty()) AddStepHook(w);
+        });
+        return true;
+    }();
+    (void)listening;
     return w;
 }
 
@@ -95,7 +106,7 @@ void Physics2D::Add(BoxCollider2D* box) {
     if (!w.world) w.world = std::make_unique<b2World>(b2Vec2(0, 0));
     w.boxes[box->_id] = box;
     box->_halfExtents = {-1, -1};
-    if (!w.hook) w.hook = FrameLoop::Main().AddHook(LoopPhase::PhysicsStep, [] { Physics2D::Step(); });
+    if (!w.hook) AddStepHook(w);
 }
 
 void Physics2D::Remove(BoxCollider2D* box) {

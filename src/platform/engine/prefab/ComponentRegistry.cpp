@@ -8,7 +8,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/ui/Widgets.h"
+#include "platform/engine/prefab/Widgets.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "platform/engine/core/Console.h"
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/render/Sprite.h"
 #include "platform/engine/scene/GameObject.h"

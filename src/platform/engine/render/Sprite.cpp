@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 
 namespace engine {
 

@@ -20,6 +20,16 @@ void Guarded(const char* what, Component* c, Fn fn) {
 
 Scene& Scene::Current() {
     static Scene scene;
+    // The main loop runs the scene's part of every frame from here on.
+    static const bool registered = [] {
+        FrameLoop::Main().SetScene({.start = [] { scene.RunStart(); },
+                                    .update = [] { scene.RunUpdate(); },
+                                    .fixedUpdate = [] { scene.RunFixedUpdate(); },
+                                    .lateUpdate = [] { scene.RunLateUpdate(); },
+                                    .endOfFrame = [] { scene.ProcessDestroyed(); }});
+        return true;
+    }();
+    (void)registered;
     return scene;
 }
 

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/engine/core/Console.h"
-#include "platform/engine/scene/Scene.h"
 #include "platform/engine/time/TweenRunner.h"
 
 namespace engine {
@@ -60,6 +59,9 @@ struct FrameLoop::Impl {
     uint64_t routineSeq = 1;
     std::vector<Hook> hooks;
     uint64_t hookSeq = 1;
+    SceneSteps scene;
+    std::vector<std::pair<uint64_t, std::function<void()>>> resetListeners;
+    uint64_t resetSeq = 1;
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
 };
@@ -92,6 +94,22 @@ void FrameLoop::Reset() {
     _clock.deltaTime = _clock.unscaledDeltaTime = 0;
     _clock.timeScale = 1;
     _clock.frameCount = 0;
+    // Listeners may add or remove listeners; the ones present now are called.
+    const auto listeners = _impl->resetListeners;
+    for (const auto& [id, fn] : listeners) fn();
+}
+
+void FrameLoop::SetScene(SceneSteps steps) { _impl->scene = std::move(steps); }
+
+uint64_t FrameLoop::AddResetListener(std::function<void()> fn) {
+    const uint64_t id = _impl->resetSeq++;
+    _impl->resetListeners.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void FrameLoop::RemoveResetListener(uint64_t id) {
+    auto& l = _impl->resetListeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& e) { return e.first == id; }), l.end());
 }
 
 void FrameLoop::Step(double dt, double realDt) {
@@ -122,24 +140,24 @@ void FrameLoop::Step(double dt, double realDt) {
     RunHooks(LoopPhase::PreUpdate);
     TweenRunner::Instance().Advance(c.deltaTime, c.unscaledDeltaTime);
 
-    Scene& scene = Scene::Current();
-    scene.RunStart();
-    scene.RunUpdate();
+    const SceneSteps& scene = _impl->scene;
+    if (scene.start) scene.start();
+    if (scene.update) scene.update();
     RunHooks(LoopPhase::Update);
 
     while (c.fixedTime + c.fixedDeltaTime <= c.time + TIME_EPSILON) {
         c.fixedTime += c.fixedDeltaTime;
-        scene.RunFixedUpdate();
+        if (scene.fixedUpdate) scene.fixedUpdate();
         RunHooks(LoopPhase::FixedUpdate);
         RunHooks(LoopPhase::PhysicsStep);
     }
 
-    scene.RunLateUpdate();
+    if (scene.lateUpdate) scene.lateUpdate();
     RunHooks(LoopPhase::LateUpdate);
 
     ResumeRoutines(true);
     RunHooks(LoopPhase::EndOfFrame);
-    scene.ProcessDestroyed();
+    if (scene.endOfFrame) scene.endOfFrame();
     _inFrame = false;
 }
 

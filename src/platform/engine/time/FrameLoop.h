@@ -13,6 +13,10 @@
 //      physics hooks;
 //   8. LateUpdate;
 //   9. end of frame: WaitForEndOfFrame routines, end-of-frame hooks, then pending Destroy.
+// The scene's parts of a frame (Start, Update, FixedUpdate, LateUpdate, Destroy) are what the
+// scene registered with SetScene; the loop itself knows nothing of scenes. A registered scene and
+// the reset listeners survive Reset, so systems that keep a hook (physics, the event system) put
+// it back and stay on after a loop reset without a scene reset.
 // Tests drive it with Step(dt); the app with RunRealtime(fps, ...). Everything but Post and
 // the realtime reading runs on the frame-loop thread.
 #include <cstdint>
@@ -85,9 +89,25 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     size_t RoutineCount() const;
 
-    // Systems (the scene, physics, tweens, UI) hook into phases. Returns an id for RemoveHook.
+    // Systems (physics, tweens, UI) hook into phases. Returns an id for RemoveHook. Reset removes
+    // every hook.
     uint64_t AddHook(LoopPhase phase, std::function<void()> fn);
     void RemoveHook(uint64_t id);
+
+    // The scene's part of each frame; an empty function is skipped. Kept across Reset.
+    struct SceneSteps {
+        std::function<void()> start;        // Start for new components
+        std::function<void()> update;       // Update
+        std::function<void()> fixedUpdate;  // FixedUpdate, once per fixed step
+        std::function<void()> lateUpdate;   // LateUpdate
+        std::function<void()> endOfFrame;   // pending Destroy
+    };
+    void SetScene(SceneSteps steps);
+
+    // Called at the end of every Reset, after the hooks are gone, in the order added: a system
+    // whose hook the reset removed registers it again here. Listeners are kept across Reset.
+    uint64_t AddResetListener(std::function<void()> fn);
+    void RemoveResetListener(uint64_t id);
 
     // Internal: used by the awaiters.
     void SuspendOn(Routine::Handle h, RoutineWait wait);

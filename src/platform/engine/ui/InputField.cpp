@@ -5,7 +5,7 @@
 
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/ui/Canvas.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace engine {

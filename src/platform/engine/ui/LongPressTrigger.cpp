@@ -1,7 +1,7 @@
 #include "platform/engine/ui/LongPressTrigger.h"
 
 #include "platform/engine/input/EventSystem.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/UiStyle.h"
 

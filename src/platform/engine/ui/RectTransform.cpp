@@ -1,6 +1,6 @@
 #include "platform/engine/ui/RectTransform.h"
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 
 namespace engine {

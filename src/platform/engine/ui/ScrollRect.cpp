@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/time/Clock.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/input/EventSystem.h"
-#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/render/DrawContext.h"
 #include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/Screen.h"

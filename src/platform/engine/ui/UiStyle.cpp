@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/engine/core/Console.h"
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 
 namespace engine {
 

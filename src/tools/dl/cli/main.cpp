@@ -6,13 +6,13 @@
 
 #include <iostream>
 
-#include "BotblocksVersion.h"
+#include "platform/engine/core/AppVersion.h"
 #include "platform/engine/core/Console.h"
 #include "tools/dl/DlCommands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"botblocks-dl: compile block projects to download files, print download files, convert projects"};
-    app.set_version_flag("--version", std::string("botblocks-dl ") + botblocks::VERSION);
+    app.set_version_flag("--version", std::string("botblocks-dl ") + engine::PACKAGED_APP_VERSION);
     app.require_subcommand(1);
     bool verbose = false;
     app.add_flag("-v,--verbose", verbose, "Show the compiler's log lines");

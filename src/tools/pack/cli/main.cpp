@@ -10,13 +10,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "BotblocksVersion.h"
+#include "platform/engine/core/AppVersion.h"
 #include "resources/ManifestSigner.h"
 #include "tools/pack/Packer.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"botblocks-pack: resource bundles, manifests and version files"};
-    app.set_version_flag("--version", std::string("botblocks-pack ") + botblocks::VERSION);
+    app.set_version_flag("--version", std::string("botblocks-pack ") + engine::PACKAGED_APP_VERSION);
     app.require_subcommand(1);
 
     tools::PackOptions o;

@@ -3,6 +3,7 @@
 #include "support/UiTestSupport.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/time/FrameLoop.h"
 
 using namespace engine;
 
@@ -317,4 +318,15 @@ TEST_F(InputEventTest, AHandlerSwitchingTheLastCanvasOffLeavesTheEventSystemSoun
     Frames(1);
     EXPECT_EQ(Count("a:click"), 1u);
 }
+TEST_F(InputEventTest, ClicksArriveAfterALoopResetWithoutASceneReset) {
+    Canvas* view = MakeCanvas("view", 100);
+    MakeBox(view->gameObject(), "a", {0, 0}, {100, 100}, Color(0, 1, 0, 1))->gameObject()->AddComponent<Recorder>();
+    Frames(1);
+    FrameLoop::Main().Reset();  // the view stays in the scene
+    Input::InjectPointerDown({320, 200});
+    Input::InjectPointerUp({320, 200});
+    Frames(1);
+    EXPECT_EQ(Count("a:click"), 1u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics.h"
 #include "platform/engine/physics/Physics2D.h"
+#include "platform/engine/time/FrameLoop.h"
 
 using namespace engine;
 
@@ -189,4 +190,16 @@ TEST_F(PhysicsTriggerTest, RayFromTheCameraHitsTheNearestBox) {
     EXPECT_EQ(hit.gameObject->name(), "farView");
     EXPECT_FALSE(Physics::Raycast(camera, {5, 5}, hit));
 }
+TEST_F(PhysicsTriggerTest, ContactsGoOnAfterALoopResetWithoutASceneReset) {
+    auto [ra, a] = Area("A", {0, 0});
+    auto [rb, b] = Area("B", {200, 0});
+    Frames(1);
+    FrameLoop::Main().Reset();  // the boxes stay in the scene
+    rb->SetAnchoredPosition({25, 5});
+    Frames(1);
+    EXPECT_EQ(a->enter, 1);
+    EXPECT_EQ(b->enter, 1);
+    (void)ra;
+}
+
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(RenderTest, ScreenshotWritesPng) {
 
 }  // namespace
 
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 
 namespace {
 TEST_F(RenderTest, PicturesLoadThroughTheAssetSourceAndGlyphsAreCached) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/time/Tween.h"
 #include "support/TestEnv.h"
@@ -10,6 +12,13 @@
 using namespace engine;
 
 namespace {
+class Counter : public Component {
+public:
+    int updates = 0, lateUpdates = 0;
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+};
+
 class FrameLoopTest : public bbtest::LoopTest {
 protected:
     FrameLoop& loop = FrameLoop::Main();
@@ -235,4 +244,25 @@ TEST_F(FrameLoopTest, WaitUntilWithCapturingPredicateAsTemporary) {
     loop.Step(0.02);
     EXPECT_EQ(resumed, 1);
 }
+TEST_F(FrameLoopTest, ResetKeepsTheSceneAndCallsItsListeners) {
+    auto* c = GameObject::Create("counter")->AddComponent<Counter>();
+    loop.Step(0.02);
+    int resets = 0, hookRuns = 0;
+    const uint64_t listener = loop.AddResetListener([&] {
+        ++resets;
+        loop.AddHook(LoopPhase::Update, [&] { ++hookRuns; });  // hooks added here stay
+    });
+    loop.AddHook(LoopPhase::Update, [&] { hookRuns += 100; });  // removed by the reset
+    loop.Reset();
+    EXPECT_EQ(resets, 1);
+    loop.Step(0.02);
+    EXPECT_EQ(c->updates, 2);
+    EXPECT_EQ(c->lateUpdates, 2);
+    EXPECT_EQ(hookRuns, 1);
+
+    loop.RemoveResetListener(listener);
+    loop.Reset();
+    EXPECT_EQ(resets, 1);
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/engine/prefab/AssetSource.h"
+#include "platform/engine/assets/AssetSource.h"
 
 #include <fstream>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/engine/ui/Widgets.h"
+#include "platform/engine/prefab/Widgets.h"
 
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/ui/Button.h"
