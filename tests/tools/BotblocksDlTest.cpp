@@ -226,8 +226,20 @@ TEST_F(BotblocksDlTest, DumpRefusesAFileThatIsNoDownloadFile) {
     const DlRun r = Dl("dump " + Save("Project", big));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Project\" is not a download file: its first record is no header"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Project\" is not a download file: its first record has neither the marker 55 AA nor the header's kind"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("it looks like a project: compile it first"), std::string::npos) << r.err;
+
+    // A download file whose header lost its marker is still listed, with the fault.
+    ASSERT_EQ(Dl("compile " + Save("Small", ProjectOf({MoveBlock()})) + " -o " + Path("h.bin")).code, 0);
+    auto bytes = bbtest::ReadBytes(dir / "h.bin");
+    bytes[0] = 0;
+    bbtest::WriteBytes(dir / "h.bin", bytes);
+    const DlRun damaged = Dl("dump " + Path("h.bin"));
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.out.find("#0 AP index 0 header  BAD MARKER"), std::string::npos) << damaged.out << damaged.err;
+    EXPECT_NE(damaged.out.find("#3 ED index 2 end"), std::string::npos) << damaged.out;
 }
 
 TEST_F(BotblocksDlTest, DumpPrintsEveryRecordAndReportsFaults) {

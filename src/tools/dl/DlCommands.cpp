@@ -203,11 +203,12 @@ int DlCommands::Compile(const CompileOptions& o, std::ostream& out, std::ostream
 int DlCommands::Dump(const std::string& path, std::ostream& out, std::ostream& err) {
     std::vector<uint8_t> data;
     if (auto r = resources::FileUtil::ReadBytes(path, data); !r) return Fail(err, 1, "cannot read " + path + ": " + r.error);
-    // Not even a header first: some other file (a project, a picture), not one to list record by
-    // record. The wording is the virtual robot's.
-    if (data.size() >= 8 && !(data[0] == 0x55 && data[1] == 0xAA && data[6] == 'A' && data[7] == 'P')) {
+    // A first record with neither the marker nor the header's kind: some other file (a project, a
+    // picture), not one to list record by record. A download file with a damaged header is still
+    // listed, with its faults. The wording is the virtual robot's.
+    if (data.size() >= 8 && !(data[0] == 0x55 && data[1] == 0xAA) && !(data[6] == 'A' && data[7] == 'P')) {
         const bool project = data[0] == '{' || data[0] == '[' || (data.size() > 3 && data[0] == 0xEF && data[3] == '{');
-        return Fail(err, 1, "\"" + path + "\" is not a download file: its first record is no header (marker 55 AA, kind \"AP\")" +
+        return Fail(err, 1, "\"" + path + "\" is not a download file: its first record has neither the marker 55 AA nor the header's kind \"AP\"" +
                                 (project ? "; it looks like a project: compile it first" : ""));
     }
     int problems = 0;

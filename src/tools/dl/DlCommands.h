@@ -32,7 +32,8 @@ public:
     static int Compile(const CompileOptions& options, std::ostream& out, std::ostream& err);
     // One line per record: position, kind, index, function code and label, the four
     // parameters with their types, the value slot; bad markers, checksums and a short file are
-    // reported. A file whose first record is no header is refused as no download file.
+    // reported. A file whose first record has neither the marker nor the header's kind is refused
+    // as no download file.
     static int Dump(const std::string& path, std::ostream& out, std::ostream& err);
     static int Convert(const std::string& projectPath, const std::string& outputPath, ConvertForm form, std::ostream& out,
                        std::ostream& err);
