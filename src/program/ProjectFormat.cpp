@@ -1,11 +1,13 @@
 #include "program/ProjectFormat.h"
 
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
+#include "program/FlatProjectReader.h"
 #include "shell/NumberText.h"
 
 namespace program {
@@ -396,6 +398,38 @@ std::shared_ptr<SerializableInstructionItemList> ReadFlat(const json& top) {
     return project;
 }
 }  // namespace
+
+ProjectJson::ReadResult ProjectJson::Read(std::istream& in) {
+    ReadResult r;
+    if (in.peek() == std::istream::traits_type::eof()) {
+        r.error = in.bad() ? "the project cannot be read" : "the project text is empty";
+        return r;
+    }
+    auto flat = FlatProjectReader::Read(in);
+    switch (flat.outcome) {
+        case FlatProjectReader::Outcome::Read:
+            r.form = ProjectTextForm::Flat;
+            r.project = std::move(flat.project);
+            return r;
+        case FlatProjectReader::Outcome::Refused:
+            r.form = ProjectTextForm::Flat;
+            r.error = std::move(flat.error);
+            return r;
+        case FlatProjectReader::Outcome::NotFlat: break;
+    }
+    in.clear();
+    in.seekg(0);
+    if (!in) {
+        r.error = "the project cannot be read again from its start";
+        return r;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        r.error = "the project cannot be read";
+        return r;
+    }
+    return Read(std::string_view(text));
+}
 
 ProjectJson::ReadResult ProjectJson::Read(std::string_view text) {
     ReadResult r;

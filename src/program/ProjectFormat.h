@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,10 @@ public:
     static std::string WriteFlat(const SerializableInstructionItemList& project);
     // Either form. Empty text and text that is no project give an error.
     static ReadResult Read(std::string_view text);
+    // The same from a stream that can be read again from its start (a file): a flat text is read
+    // block by block as it comes (FlatProjectReader), so no copy of the text or tree of it is
+    // held; a nested one is then read again as a whole.
+    static ReadResult Read(std::istream& in);
 
     // A block as a nested JSON text of its own (what a slot string holds); none above `limit`.
     static std::optional<std::string> WriteNestedItem(const SerializableInstructionItem& item, size_t limit = NESTED_LIMIT_BYTES);

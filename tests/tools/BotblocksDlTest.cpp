@@ -186,6 +186,60 @@ TEST_F(BotblocksDlTest, NameDefaultsToTheProjectFileAndSlotsStartWhereAsked) {
     EXPECT_EQ(bytes[80 + 30], 198);
     EXPECT_EQ(bytes[120 + 30], 199);
     EXPECT_NE(r.out.find("5 records"), std::string::npos);
+
+    // The file's extension is no part of the program's name.
+    const DlRun flat = Dl("compile " + Save("Square.flat", ProjectOf({MoveBlock()})) + " -o " + Path("s.bin"));
+    ASSERT_EQ(flat.code, 0) << flat.err;
+    const auto named = bbtest::ReadBytes(dir / "s.bin");
+    EXPECT_EQ(std::string(named.begin() + 50, named.begin() + 57), std::string("Square\0", 7));
+    EXPECT_NE(flat.out.find("program \"Square\""), std::string::npos) << flat.out;
+}
+
+// A saved value that is not a number compiles as the block takes it (its fallback), and the
+// block is named in a warning.
+TEST_F(BotblocksDlTest, AValueThatIsNoNumberCompilesWithAWarningNamingTheBlock) {
+    auto move = Block(1001, {{"MoveDirectionIndex", "1"}, {"MoveSpeed", "abc"}});
+    move->x = 0.5f;
+    move->y = -64.5f;
+    const std::string project = Save("Speed", ProjectOf({Block(4003, {{"WaitTime", "1"}}), move}));
+    const DlRun r = Dl("compile " + project + " -o " + Path("v.bin"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: block 3 of the program (MoveInstructionItem, kind 1001, at 0.5, -64.5): \"MoveSpeed\" is \"abc\", "
+                         "not a number; it compiles as 0"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("MoveDirectionIndex"), std::string::npos) << "a value that is a number is not mentioned";
+    ExpectFile(bbtest::ReadBytes(dir / "v.bin"), "Speed", {{"CD", 1, kWait, {P{0, 1}}}, {"CD", 2, kMove, {P{0, 1}, P{0, 0}}}});
+}
+
+TEST_F(BotblocksDlTest, DumpRefusesAFileThatIsNoDownloadFile) {
+    // A project of many blocks: as 40-byte records it would be thousands of lines of garbage.
+    SerializableInstructionItemList big;
+    auto main = Block(1);
+    auto* prev = main.get();
+    for (int i = 0; i < 200; ++i) {
+        auto m = MoveBlock();
+        prev->Slot(Link::Subsequent) = m;
+        prev = m.get();
+    }
+    big.Add(main);
+    const DlRun r = Dl("dump " + Save("Project", big));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Project\" is not a download file: its first record has neither the marker 55 AA nor the header's kind"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("it looks like a project: compile it first"), std::string::npos) << r.err;
+
+    // A download file whose header lost its marker is still listed, with the fault.
+    ASSERT_EQ(Dl("compile " + Save("Small", ProjectOf({MoveBlock()})) + " -o " + Path("h.bin")).code, 0);
+    auto bytes = bbtest::ReadBytes(dir / "h.bin");
+    bytes[0] = 0;
+    bbtest::WriteBytes(dir / "h.bin", bytes);
+    const DlRun damaged = Dl("dump " + Path("h.bin"));
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.out.find("#0 AP index 0 header  BAD MARKER"), std::string::npos) << damaged.out << damaged.err;
+    EXPECT_NE(damaged.out.find("#3 ED index 2 end"), std::string::npos) << damaged.out;
 }
 
 TEST_F(BotblocksDlTest, DumpPrintsEveryRecordAndReportsFaults) {
@@ -268,11 +322,28 @@ TEST_F(BotblocksDlTest, BadInputGivesClearErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const DlRun r = Dl(c.args);
-        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.code, 1) << "bad input";
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "o"));
-    EXPECT_NE(Dl("compile").code, 0);
+
+    // Bad usage answers 2, as the other tools do.
+    const std::string good = Save("good", ProjectOf({MoveBlock()}));
+    const std::vector<Case> usage = {
+        {"compile", "PROJECT is required"},
+        {"compile " + good, "--output is required"},
+        {"compile " + good + " -o " + Path("o") + " --slot-start 200", "--slot-start must be between 0 and 199"},
+        {"compile " + good + " -o " + Path("o") + " --language-symbol fr", "--language-symbol \"fr\" is not one of the robot's voices"},
+        {"compile " + good + " -o " + Path("o") + " --no-such-option", "no-such-option"},
+        {"frobnicate", "A subcommand is required"},
+    };
+    for (const auto& c : usage) {
+        SCOPED_TRACE(c.args);
+        const DlRun r = Dl(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << r.err << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o"));
 }
 
 }  // namespace

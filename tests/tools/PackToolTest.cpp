@@ -142,11 +142,17 @@ TEST(PackToolTest, AFailedBuildLeavesNothingBehindAndSkippedNamesAreTold) {
     Put(src / "lua/main.lua", "print(1)");
     Put(src / "..data", "x");
     Put(src / ".git/HEAD", "ref");
+    bbtest::TempDir elsewhere;
+    Put(elsewhere / "x.lua", "x");
+    fs::create_symlink("nowhere", src / "lua/dangling");
+    fs::create_directory_symlink(elsewhere.path(), src / "lua/linked");
     const std::string v1 = "build " + src.str() + " " + out.str() + " --app-version 1.0 --res-version 1";
     std::string text;
     ASSERT_EQ(RunPack(v1, &text), 0) << text;
     EXPECT_NE(text.find("note: skipped \"..data\": names starting with \".\" (\"..\" included) are hidden"), std::string::npos) << text;
     EXPECT_NE(text.find("note: skipped \".git\" and everything in it"), std::string::npos) << text;
+    EXPECT_NE(text.find("note: skipped \"lua/dangling\": a symbolic link to nothing"), std::string::npos) << text;
+    EXPECT_NE(text.find("note: skipped \"lua/linked\": a symbolic link to a folder"), std::string::npos) << text;
     EXPECT_NE(text.find("warning: no --sign-key: the manifests are not signed"), std::string::npos) << text;
     const fs::path release = out / "android/1.0/1";
     const auto manifest = bbtest::ReadBytes(release / "manifest.bin");

@@ -1,8 +1,12 @@
 #include "tools/dl/DlCommands.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -10,8 +14,9 @@
 #include "download/ScratchDownloadController.h"
 #include "platform/engine/core/Utf8.h"
 #include "platform/engine/scene/GameObject.h"
+#include "program/BlockParameterModel.h"
+#include "program/InstructionItemType.h"
 #include "program/ProjectFormat.h"
-#include "program/ProjectWorkspace.h"
 #include "resources/FileUtil.h"
 #include "shell/NumberText.h"
 
@@ -29,19 +34,104 @@ int Fail(std::ostream& err, int code, const std::string& message) {
 
 bool ReadProject(const std::string& path, std::shared_ptr<program::SerializableInstructionItemList>& project,
                  program::ProjectTextForm& form, std::ostream& err) {
-    std::vector<uint8_t> bytes;
-    if (auto r = resources::FileUtil::ReadBytes(path, bytes); !r) {
-        Fail(err, 2, "cannot read the project " + path + ": " + r.error);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        Fail(err, 1, "cannot read the project " + path + ": not a file");
         return false;
     }
-    auto parsed = program::ProjectJson::Read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Fail(err, 1, "cannot read the project " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    // Streamed: a flat project of any size is read without a copy of its text.
+    auto parsed = program::ProjectJson::Read(in);
     if (!parsed.project) {
-        Fail(err, 2, "the file " + path + " is no valid project: " + parsed.error);
+        Fail(err, 1, "the file " + path + " is no valid project: " + parsed.error);
         return false;
     }
     project = parsed.project;
     form = parsed.form;
     return true;
+}
+
+// Warns when a saved value that a block reads as a number is none: the block takes its fallback,
+// as the app does when it opens the project. `number` counts the blocks of the program.
+void WarnOfValuesThatAreNoNumbers(const program::SerializableInstructionItem& item, const program::BlockParameterModel& model,
+                                  size_t number, std::ostream& err) {
+    using shell::NumberText;
+    program::SerializableInstructionItemData used;
+    model.WriteData(used);
+    for (const auto& [key, value] : used.ToDictionary()) {
+        if (key == "Character") continue;  // text, as typed
+        const auto saved = item.GetData(key);
+        if (!saved || *saved == value) continue;
+        const bool decimal = key == "WaitTime" || key == "Operand1" || key == "Operand2";
+        if (decimal ? (saved->empty() || NumberText::ReadFloat(*saved).has_value()) : NumberText::ReadInt(*saved).has_value())
+            continue;
+        err << "botblocks-dl: warning: block " << number << " of the program (" << program::InstructionItemTypeName(model.ItemType())
+            << ", kind " << item.instructionItemType << ", at " << NumberText::FloatText(item.x) << ", " << NumberText::FloatText(item.y)
+            << "): \"" << key << "\" is \"" << *saved << "\", not a number; it compiles as "
+            << (value.empty() ? std::string("\"\"") : value) << "\n";
+    }
+}
+
+// The instruction tree of the main program (the last top-level main block), built block by block
+// as the workspace builds and assembles it: each block's parameter model takes the block's saved
+// data and hands over its instruction, linked as the blocks are. The project is used up as it
+// goes, and no model outlives its block, so what is held at any time is the instructions made so
+// far and the part of the project still to come. Every block, also of stacks beside the main
+// program, must be of a known kind. None (with `error`) when a kind is unknown or there is no
+// main block.
+program::InstructionPtr BuildMainProgram(std::shared_ptr<program::SerializableInstructionItemList> project,
+                                         const program::BlockParameterModel::LocalizeFn& localize, std::ostream& err,
+                                         std::string& error) {
+    using program::Instruction;
+    auto& top = project->serializableInstructionItemList;
+    size_t mainIndex = top.size();
+    for (size_t i = top.size(); i-- > 0;)
+        if (top[i] && top[i]->instructionItemType == static_cast<int32_t>(program::InstructionItemType::MainInstructionItem)) {
+            mainIndex = i;
+            break;
+        }
+    struct Work {
+        program::SerializableInstructionItemPtr item;
+        Instruction* parent;  // none: a top-level block
+        Instruction::Link link;
+        bool program;  // part of the main program (else only checked)
+    };
+    // Depth first, in the order the workspace builds: a block, its slots, then its next block.
+    std::vector<Work> work;
+    for (size_t i = top.size(); i-- > 0;)
+        if (top[i]) work.push_back({std::move(top[i]), nullptr, Instruction::Link::Subsequent, i == mainIndex});
+    project.reset();
+    program::InstructionPtr main;
+    size_t number = 0;
+    while (!work.empty()) {
+        Work w = std::move(work.back());
+        work.pop_back();
+        auto model = program::BlockParameterModel::Create(w.item->instructionItemType, localize);
+        if (!model) {
+            error = "a block has the unknown kind " + std::to_string(w.item->instructionItemType);
+            return nullptr;
+        }
+        if (!w.program) {
+            for (size_t i = 0; i < Instruction::LINK_COUNT; ++i)
+                if (w.item->slots[i]) work.push_back({std::move(w.item->slots[i]), nullptr, Instruction::Link::Subsequent, false});
+            continue;
+        }
+        model->ApplyData(w.item->serializableInstructionItemData);
+        WarnOfValuesThatAreNoNumbers(*w.item, *model, ++number, err);
+        program::InstructionPtr self = model->instruction();
+        if (w.parent)
+            w.parent->LinkAt(w.link) = self;
+        else
+            main = self;
+        for (size_t i = Instruction::LINK_COUNT; i-- > 0;)
+            if (w.item->slots[i]) work.push_back({std::move(w.item->slots[i]), self.get(), static_cast<Instruction::Link>(i), true});
+    }
+    if (!main) error = "no main program block (kind 1)";
+    return main;
 }
 
 std::string Hex4(unsigned v) {
@@ -78,19 +168,21 @@ std::string DlCommands::FunctionLabel(int code) {
 int DlCommands::Compile(const CompileOptions& o, std::ostream& out, std::ostream& err) {
     if (o.slotStart < 0 || o.slotStart >= download::ScratchDownloadController::VALUE_SLOT_COUNT)
         return Fail(err, 2, "--slot-start must be between 0 and 199");
+    if (std::find(std::begin(LANGUAGE_SYMBOLS), std::end(LANGUAGE_SYMBOLS), o.languageSymbol) == std::end(LANGUAGE_SYMBOLS))
+        return Fail(err, 2, "--language-symbol \"" + o.languageSymbol + "\" is not one of the robot's voices: en or cn");
     std::shared_ptr<program::SerializableInstructionItemList> project;
     program::ProjectTextForm form;
-    if (!ReadProject(o.projectPath, project, form, err)) return 2;
+    if (!ReadProject(o.projectPath, project, form, err)) return 1;
 
     const std::string symbol = o.languageSymbol;
     auto localize = [symbol](const std::string& key) { return key == LANGUAGE_SYMBOL_KEY ? symbol : key; };
     std::string error;
-    auto workspace = program::ProjectWorkspace::FromProject(*project, localize, &error);
-    if (!workspace) return Fail(err, 2, "the project " + o.projectPath + " cannot be built: " + error);
-    program::InstructionPtr main = workspace->AssembleMainProgram();
-    if (!main) return Fail(err, 2, "the project " + o.projectPath + " has no main program block (kind 1)");
+    program::InstructionPtr main = BuildMainProgram(std::move(project), localize, err, error);
+    if (!main && error.rfind("no main", 0) == 0)
+        return Fail(err, 1, "the project " + o.projectPath + " has no main program block (kind 1)");
+    if (!main) return Fail(err, 1, "the project " + o.projectPath + " cannot be built: " + error);
 
-    std::string name = o.programName.empty() ? std::filesystem::path(o.projectPath).filename().string() : o.programName;
+    std::string name = o.programName.empty() ? std::filesystem::path(o.projectPath).stem().string() : o.programName;
     if (engine::Utf16Length(name) > 20)
         err << "botblocks-dl: warning: the program name has more than 20 characters; the record keeps 30 at most\n";
 
@@ -110,7 +202,15 @@ int DlCommands::Compile(const CompileOptions& o, std::ostream& out, std::ostream
 
 int DlCommands::Dump(const std::string& path, std::ostream& out, std::ostream& err) {
     std::vector<uint8_t> data;
-    if (auto r = resources::FileUtil::ReadBytes(path, data); !r) return Fail(err, 2, "cannot read " + path + ": " + r.error);
+    if (auto r = resources::FileUtil::ReadBytes(path, data); !r) return Fail(err, 1, "cannot read " + path + ": " + r.error);
+    // A first record with neither the marker nor the header's kind: some other file (a project, a
+    // picture), not one to list record by record. A download file with a damaged header is still
+    // listed, with its faults. The wording is the virtual robot's.
+    if (data.size() >= 8 && !(data[0] == 0x55 && data[1] == 0xAA) && !(data[6] == 'A' && data[7] == 'P')) {
+        const bool project = data[0] == '{' || data[0] == '[' || (data.size() > 3 && data[0] == 0xEF && data[3] == '{');
+        return Fail(err, 1, "\"" + path + "\" is not a download file: its first record has neither the marker 55 AA nor the header's kind \"AP\"" +
+                                (project ? "; it looks like a project: compile it first" : ""));
+    }
     int problems = 0;
     const size_t whole = data.size() / RECORD;
     for (size_t n = 0; n < whole; ++n) {
@@ -184,7 +284,7 @@ int DlCommands::Convert(const std::string& projectPath, const std::string& outpu
                         std::ostream& err) {
     std::shared_ptr<program::SerializableInstructionItemList> project;
     program::ProjectTextForm was;
-    if (!ReadProject(projectPath, project, was, err)) return 2;
+    if (!ReadProject(projectPath, project, was, err)) return 1;
     std::string text;
     program::ProjectTextForm written = program::ProjectTextForm::Flat;
     switch (form) {

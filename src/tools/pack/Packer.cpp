@@ -99,7 +99,7 @@ bool GatherFiles(const fs::path& root, std::vector<fs::path>& files, PackResult&
     for (; it != end; it.increment(ec)) {
         if (ec) return fail("cannot read the folder " + Quoted(it->path().parent_path()) + ": " + ec.message());
         const fs::path& path = it->path();
-        const std::string rel = fs::relative(path, root, ec).generic_string();
+        const std::string rel = path.lexically_relative(root).generic_string();
         const std::string name = path.filename().string();
         std::error_code lec, sec;
         const fs::file_status link = it->symlink_status(lec);
@@ -253,7 +253,7 @@ PackResult Pack(const PackOptions& o) {
 
     std::map<std::string, BundleSrc> bundles;
     for (const auto& f : files) {
-        std::string rel = fs::relative(f, o.src).generic_string();
+        std::string rel = f.lexically_relative(o.src).generic_string();
         std::string ext = f.extension().string();
         if (IsBundled(rel, Lower(ext))) {
             std::string dir = Lower(fs::path(rel).parent_path().generic_string());
@@ -323,7 +323,7 @@ PackResult Pack(const PackOptions& o) {
         std::vector<fs::path> mfiles;
         if (!GatherFiles(o.modelsDir, mfiles, r, false)) return r;
         for (auto& f : mfiles) {
-            std::string rel = fs::relative(f, o.modelsDir).generic_string();
+            std::string rel = f.lexically_relative(o.modelsDir).generic_string();
             std::string ext = f.extension().string();
             std::string sub = Lower(rel.substr(0, rel.size() - ext.size()));
             Bytes bytes;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -93,7 +95,21 @@ void SqliteSettingsStore::MoveAside() {
     }
 }
 
-SqliteSettingsStore::~SqliteSettingsStore() = default;
+SqliteSettingsStore::~SqliteSettingsStore() {
+    {
+        std::lock_guard lock(_pendingMutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_retrier.joinable()) _retrier.join();
+    std::lock_guard db(_dbMutex);
+    if (!_db || !_db->db || PendingWrites() == 0) return;
+    // Closing: the last chance for changes that met a lock, so wait for it a little.
+    sqlite3_busy_timeout(_db->db, CLOSE_WAIT_MS);
+    if (WritePendingLocked() == WriteOutcome::Busy)
+        Console::Error("settings database " + _path + " is still locked by another program; " + std::to_string(PendingWrites()) +
+                       " change(s) could not be stored");
+}
 
 bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
     _db = std::make_unique<Db>();
@@ -158,6 +174,8 @@ bool SqliteSettingsStore::OpenAndLoad(std::string& error) {
         error = sqlite3_errmsg(_db->db);
         return false;
     }
+    // From here on a lock held by another program is never waited for (see WritePending).
+    sqlite3_busy_timeout(_db->db, 0);
     return true;
 }
 
@@ -169,28 +187,16 @@ std::optional<SettingValue> SqliteSettingsStore::Get(const std::string& key) {
 }
 
 void SqliteSettingsStore::Set(const std::string& key, const SettingValue& value) {
-    std::lock_guard db(_dbMutex);
-    if (_db && _db->upsert) {
-        sqlite3_stmt* s = _db->upsert;
-        sqlite3_reset(s);
-        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (auto* str = std::get_if<std::string>(&value)) {
-            sqlite3_bind_int(s, 2, kString);
-            sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
-        } else if (auto* i = std::get_if<int32_t>(&value)) {
-            sqlite3_bind_int(s, 2, kInt);
-            sqlite3_bind_int(s, 3, *i);
-        } else {
-            sqlite3_bind_int(s, 2, kFloat);
-            sqlite3_bind_double(s, 3, std::get<float>(value));
+    {
+        std::lock_guard pending(_pendingMutex);
+        {
+            std::unique_lock cache(_cacheMutex);
+            _cache[key] = value;
         }
-        if (sqlite3_step(s) != SQLITE_DONE)
-            Console::Error("settings: cannot store " + key + ": " + sqlite3_errmsg(_db->db));
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        if (!_db) return;  // kept in memory for the run
+        _pending[key] = Change{value, ++_generation};
     }
-    std::unique_lock cache(_cacheMutex);
-    _cache[key] = value;
+    WritePending();
 }
 
 bool SqliteSettingsStore::Has(const std::string& key) {
@@ -199,34 +205,153 @@ bool SqliteSettingsStore::Has(const std::string& key) {
 }
 
 void SqliteSettingsStore::Delete(const std::string& key) {
-    std::lock_guard db(_dbMutex);
-    if (_db && _db->remove) {
-        sqlite3_reset(_db->remove);
-        sqlite3_bind_text(_db->remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(_db->remove) != SQLITE_DONE)
-            Console::Error("settings: cannot delete " + key + ": " + sqlite3_errmsg(_db->db));
-        sqlite3_reset(_db->remove);
-        sqlite3_clear_bindings(_db->remove);
+    {
+        std::lock_guard pending(_pendingMutex);
+        {
+            std::unique_lock cache(_cacheMutex);
+            _cache.erase(key);
+        }
+        if (!_db) return;
+        _pending[key] = Change{std::nullopt, ++_generation};
     }
-    std::unique_lock cache(_cacheMutex);
-    _cache.erase(key);
+    WritePending();
 }
 
 void SqliteSettingsStore::DeleteAll() {
-    std::lock_guard db(_dbMutex);
-    if (_db && _db->db) {
-        char* msg = nullptr;
-        if (sqlite3_exec(_db->db, "DELETE FROM prefs;", nullptr, nullptr, &msg) != SQLITE_OK)
-            Console::Error(std::string("settings: cannot delete all: ") + (msg ? msg : "?"));
-        sqlite3_free(msg);
+    {
+        std::lock_guard pending(_pendingMutex);
+        {
+            std::unique_lock cache(_cacheMutex);
+            _cache.clear();
+        }
+        if (!_db) return;
+        _pending.clear();
+        _clearAll = true;
+        _clearAllGeneration = ++_generation;
     }
-    std::unique_lock cache(_cacheMutex);
-    _cache.clear();
+    WritePending();
 }
 
 void SqliteSettingsStore::Flush() {
+    WritePending();
     std::lock_guard db(_dbMutex);
     if (_db && _db->db) sqlite3_wal_checkpoint_v2(_db->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+size_t SqliteSettingsStore::PendingWrites() const {
+    std::lock_guard lock(_pendingMutex);
+    return _pending.size() + (_clearAll ? 1 : 0);
+}
+
+void SqliteSettingsStore::WritePending() {
+    std::lock_guard db(_dbMutex);
+    if (!_db || !_db->db) return;
+    const WriteOutcome outcome = WritePendingLocked();
+    bool nowBlocked = false, nowFree = false;
+    {
+        std::lock_guard lock(_pendingMutex);
+        if (outcome == WriteOutcome::Busy) {
+            nowBlocked = !_blocked;
+            _blocked = true;
+            if (!_retrier.joinable() && !_stopping) _retrier = std::thread([this] { RetryLoop(); });
+        } else {
+            nowFree = _blocked;
+            _blocked = false;
+        }
+    }
+    _wake.notify_all();
+    if (nowBlocked)
+        Console::Warning("settings database " + _path +
+                         " is locked by another program; changes are kept in memory and written once it is free");
+    if (nowFree) Console::Info("settings database " + _path + " is free again; the changes kept in memory are written");
+}
+
+SqliteSettingsStore::WriteOutcome SqliteSettingsStore::WritePendingLocked() {
+    std::vector<std::pair<std::string, Change>> changes;
+    bool clearAll = false;
+    uint64_t clearAllGeneration = 0;
+    {
+        std::lock_guard lock(_pendingMutex);
+        if (_pending.empty() && !_clearAll) return WriteOutcome::Done;
+        changes.assign(_pending.begin(), _pending.end());
+        clearAll = _clearAll;
+        clearAllGeneration = _clearAllGeneration;
+    }
+    sqlite3* db = _db->db;
+    auto isBusy = [](int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; };
+    auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    int rc = exec("BEGIN IMMEDIATE;");
+    if (isBusy(rc)) return WriteOutcome::Busy;
+    bool busy = false;
+    if (rc != SQLITE_OK) {
+        Console::Error("settings: cannot write to " + _path + ": " + sqlite3_errmsg(db));
+    } else {
+        if (clearAll) {
+            rc = exec("DELETE FROM prefs;");
+            if (isBusy(rc))
+                busy = true;
+            else if (rc != SQLITE_OK)
+                Console::Error(std::string("settings: cannot delete all: ") + sqlite3_errmsg(db));
+        }
+        for (size_t n = 0; n < changes.size() && !busy; ++n) {
+            const std::string& key = changes[n].first;
+            const auto& value = changes[n].second.value;
+            sqlite3_stmt* s = value ? _db->upsert : _db->remove;
+            sqlite3_reset(s);
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (value) {
+                if (auto* str = std::get_if<std::string>(&*value)) {
+                    sqlite3_bind_int(s, 2, kString);
+                    sqlite3_bind_text(s, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+                } else if (auto* i = std::get_if<int32_t>(&*value)) {
+                    sqlite3_bind_int(s, 2, kInt);
+                    sqlite3_bind_int(s, 3, *i);
+                } else {
+                    sqlite3_bind_int(s, 2, kFloat);
+                    sqlite3_bind_double(s, 3, std::get<float>(*value));
+                }
+            }
+            rc = sqlite3_step(s);
+            if (isBusy(rc))
+                busy = true;
+            else if (rc != SQLITE_DONE)
+                Console::Error("settings: cannot " + std::string(value ? "store " : "delete ") + key + ": " + sqlite3_errmsg(db));
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+        if (!busy) {
+            rc = exec("COMMIT;");
+            if (isBusy(rc))
+                busy = true;
+            else if (rc != SQLITE_OK)
+                Console::Error("settings: cannot write to " + _path + ": " + sqlite3_errmsg(db));
+        }
+        if (sqlite3_get_autocommit(db) == 0) exec("ROLLBACK;");
+    }
+    if (busy) return WriteOutcome::Busy;
+    // Written (or failed for good and logged): what changed again meanwhile waits for the next write.
+    std::lock_guard lock(_pendingMutex);
+    for (const auto& [key, change] : changes)
+        if (auto it = _pending.find(key); it != _pending.end() && it->second.generation == change.generation) _pending.erase(it);
+    if (clearAll && _clearAllGeneration == clearAllGeneration) _clearAll = false;
+    return WriteOutcome::Done;
+}
+
+void SqliteSettingsStore::RetryLoop() {
+    int delay = FIRST_RETRY_MS;
+    std::unique_lock lock(_pendingMutex);
+    while (!_stopping) {
+        if (!_blocked || (_pending.empty() && !_clearAll)) {
+            delay = FIRST_RETRY_MS;
+            _wake.wait(lock);
+            continue;
+        }
+        if (_wake.wait_for(lock, std::chrono::milliseconds(delay), [this] { return _stopping; })) break;
+        lock.unlock();
+        WritePending();
+        lock.lock();
+        delay = _blocked ? std::min(delay * 2, LAST_RETRY_MS) : FIRST_RETRY_MS;
+    }
 }
 
 }  // namespace engine

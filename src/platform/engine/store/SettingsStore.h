@@ -1,6 +1,7 @@
 #pragma once
 // The persisted key-value settings store behind PlayerPrefs.
 // Values are typed (string, int, float); reading a key as another type yields the default.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace engine {
@@ -40,13 +42,18 @@ private:
 };
 
 // SQLite in WAL mode (synchronous=FULL), one durable transaction per Set or Delete: when Set
-// returns, the value survives the process being killed. Reads come from a cache loaded at open
-// and never wait for a write in progress; writes are serialised, and the cache takes each value
-// once it is stored, in the order stored.
+// returns and no other program holds the database, the value survives the process being killed.
+// Reads come from a cache loaded at open and never wait for a write in progress; writes are
+// serialised, and the cache takes each value at once, in the order stored.
+// A write never waits for another program's lock on the database (it would stall the frame that
+// made it): while the database is locked, changes are kept in memory (reads see them), logged
+// once, and written in order by a background thread that tries again, from 50 ms up to once a
+// second, until the lock is gone; every Set, Delete and Flush also tries at once. Closing tries
+// one last time, waiting up to a second, and logs what could not be stored.
 // A database that cannot be opened or fails its integrity check is moved aside
 // ("<file>.corrupt-<unix time>[-n]") with a logged error and a fresh one is started. One held
-// locked by another process is left alone; then, as when no database can be made at all, the
-// values are kept in memory for the run (logged).
+// locked by another process at open is left alone; then, as when no database can be made at all,
+// the values are kept in memory for the run (logged).
 // Safe to use from several threads.
 class SqliteSettingsStore : public ISettingsStore {
 public:
@@ -58,14 +65,28 @@ public:
     bool Has(const std::string& key) override;
     void Delete(const std::string& key) override;
     void DeleteAll() override;
+    // Writes what is waiting (without waiting for a lock) and checkpoints the journal.
     void Flush() override;
 
     const std::string& path() const { return _path; }
     // Path the last corrupt database was moved to, if any.
     const std::string& movedAsidePath() const { return _movedAside; }
+    // Changes not yet in the database (kept in memory while it is locked).
+    size_t PendingWrites() const;
+
+    static constexpr int FIRST_RETRY_MS = 50;
+    static constexpr int LAST_RETRY_MS = 1000;
+    static constexpr int CLOSE_WAIT_MS = 1000;
 
 private:
     struct Db;
+    // A change waiting to be written: a value, or none for a deletion.
+    struct Change {
+        std::optional<SettingValue> value;
+        uint64_t generation = 0;
+    };
+    enum class WriteOutcome { Done, Busy };
+
     std::string _path;
     std::string _movedAside;
     std::mutex _dbMutex;                 // guards _db; held for the whole of a write
@@ -73,8 +94,22 @@ private:
     std::unique_ptr<Db> _db;
     std::map<std::string, SettingValue, std::less<>> _cache;
 
+    mutable std::mutex _pendingMutex;  // guards what follows; taken before _cacheMutex, after _dbMutex
+    std::map<std::string, Change> _pending;
+    bool _clearAll = false;  // a DeleteAll waits, before the changes in _pending
+    uint64_t _clearAllGeneration = 0;
+    uint64_t _generation = 0;
+    bool _blocked = false;  // the last attempt met another program's lock
+    bool _stopping = false;
+    std::condition_variable _wake;
+    std::thread _retrier;
+
     bool OpenAndLoad(std::string& error);
     void MoveAside();
+    // Writes every waiting change in one transaction; Busy when the database is locked.
+    WriteOutcome WritePendingLocked();
+    void WritePending();
+    void RetryLoop();
 };
 
 }  // namespace engine

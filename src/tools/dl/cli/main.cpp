@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     auto* c = app.add_subcommand("compile", "Compile a project's main program into a download file");
     c->add_option("PROJECT", compile.projectPath, "Project file (nested or flat form)")->required();
     c->add_option("-o,--output", compile.outputPath, "Download file to write")->required();
-    c->add_option("--name", compile.programName, "Program name in the file (default: the project file's name)");
+    c->add_option("--name", compile.programName, "Program name in the file (default: the project file's name without its extension)");
     c->add_option("--slot-start", compile.slotStart, "First value slot, 0 to 199 (default 0)");
     c->add_option("--language-symbol", compile.languageSymbol, "Language symbol of voice sound names (en or cn; default en)");
 
@@ -37,7 +37,12 @@ int main(int argc, char** argv) {
     auto* fFlat = v->add_flag("--flat", flat, "Write the flat form");
     v->add_flag("--nested", nested, "Write the nested form (fails when it would exceed 4 MiB)")->excludes(fFlat);
 
-    CLI11_PARSE(app, argc, argv);
+    // Exit codes as the other tools: 2 for bad usage.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     engine::Console::SetEnabled(verbose);  // no log lines, and no log file, unless asked for
 
     if (c->parsed()) return tools::dl::DlCommands::Compile(compile, std::cout, std::cerr);

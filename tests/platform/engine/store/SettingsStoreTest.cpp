@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// The second connection stands for another program holding the database.
+#include <sqlite3.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <poll.h>
@@ -149,6 +152,65 @@ TEST_F(SettingsStoreTest, TruncatedDatabaseIsTreatedAsCorrupt) {
     EXPECT_TRUE(cap.Contains("could not be read"));
     store.Set("after", 1);
     EXPECT_EQ(std::get<int32_t>(*store.Get("after")), 1);
+}
+
+// Another program holding the database's write lock: a second SQLite connection in a write
+// transaction. Changes made meanwhile are read back from memory at once, the lock is logged once
+// (not an error per write, and without waiting for the lock on the caller's thread), and every
+// change lands in the file, in order, once the lock is gone: at the next write or Flush, or when
+// the store closes.
+TEST_F(SettingsStoreTest, WritesWhileAnotherProgramHoldsTheDatabaseWaitInMemoryAndLandLater) {
+    const std::string path = DbPath();
+    auto store = std::make_unique<SqliteSettingsStore>(path);
+    store->Set("kept", std::string("old"));
+    store->Set("gone", 7);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    auto exec = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    auto count = [&](const char* where) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(other, (std::string("SELECT count(*) FROM prefs WHERE ") + where).c_str(), -1, &q, nullptr);
+        const int n = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        return n;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "released, then a Flush" : "released, then the store closes");
+        ASSERT_EQ(exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+        bbtest::LogCapture cap;
+        for (int i = 0; i < 20; ++i) store->Set(Key("k", i), i);
+        store->Set("kept", std::string("new"));
+        store->Delete("gone");
+        store->Flush();  // still locked: nothing to do but keep the changes
+        EXPECT_EQ(std::get<int32_t>(*store->Get("k19")), 19);
+        EXPECT_EQ(std::get<std::string>(*store->Get("kept")), "new");
+        EXPECT_FALSE(store->Has("gone"));
+        EXPECT_EQ(store->PendingWrites(), 22u);
+        EXPECT_EQ(cap.Count("is locked by another program"), 1) << cap.Joined();
+        EXPECT_FALSE(cap.Contains("cannot store"));
+        EXPECT_EQ(count("key GLOB 'k[0-9]*'"), round == 0 ? 0 : 20) << "nothing written while locked";
+
+        ASSERT_EQ(exec("COMMIT;"), SQLITE_OK);
+        if (round == 0) {
+            store->Flush();
+            EXPECT_EQ(store->PendingWrites(), 0u);
+            EXPECT_TRUE(cap.Contains("is free again"));
+        } else {
+            store.reset();
+        }
+        EXPECT_EQ(count("key GLOB 'k[0-9]*'"), 20);
+        EXPECT_EQ(count("key = 'kept' AND value = 'new'"), 1);
+        EXPECT_EQ(count("key = 'gone'"), 0);
+        if (store) {
+            store->Set("kept", std::string("old"));
+            store->Set("gone", 7);
+        }
+    }
+    sqlite3_close(other);
+    SqliteSettingsStore reopened(path);
+    EXPECT_EQ(std::get<int32_t>(*reopened.Get("k7")), 7);
+    EXPECT_EQ(std::get<std::string>(*reopened.Get("kept")), "new");
 }
 
 TEST_F(SettingsStoreTest, ThreadsWritingAndReadingKeepEveryLastValue) {
