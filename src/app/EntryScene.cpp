@@ -1,9 +1,13 @@
 #include "app/EntryScene.h"
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 
+#include "app/AppFlow.h"
 #include "app/ApplicationEntry.h"
+#include "app/ConnectionStatus.h"
+#include "app/HomeView.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
 #include "firmware/FirmwareUpgradeController.h"
@@ -23,6 +27,7 @@
 #include "resources/DownloadViewController.h"
 #include "resources/ResChecker.h"
 #include "resources/ResMgr.h"
+#include "scripting/LuaMgr.h"
 #include "shell/DebugUtil.h"
 #include "shell/Facade.h"
 #include "ui/LocalizationController.h"
@@ -93,10 +98,10 @@ void ConnectInSecondFrame() {
     // the call it schedules then fires in the second.
     engine::FrameLoop::Main().Delay(0, [] {
         engine::FrameLoop::Main().Delay(0, [] {
-            auto* sc = connection::ScanningController::instance();
-            if (!sc) return;
+            auto* status = ConnectionStatus::instance();
+            if (!status || !connection::ScanningController::instance()) return;
             shell::DebugUtil::MyLog("start: hotspot connection attempt");
-            sc->HotspotUdpConnect();
+            status->Connect();
         });
     });
 }
@@ -136,10 +141,20 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
     Service<protocol::MessageController>("MessageController");
     Service<host::CallManager>("CallManager");
     Service<host::RecvDataManager>("RecvDataManager");
-    Service<connection::ScanningController>("ScanningController");
+    auto* scanning = Service<connection::ScanningController>("ScanningController");
+    // The robot model chosen last time (or given for this run), not the controller's default.
+    if (engine::PlayerPrefs::HasKey(HomeView::SELECT_MACHINE_TYPE_KEY))
+        scanning->machineType = protocol::MessageConf::machineType();
     Service<program::ScratchProgrammingController>("ScratchProgrammingController");
     Service<program::ScratchProgrammingProxy>("ScratchProgrammingProxy");
     Service<firmware::FirmwareUpgradeController>("FirmwareUpgradeController");
+    Service<ConnectionStatus>("ConnectionStatus");
+    AppFlow::Reset();
+    if (!options.projectFile.empty() && std::filesystem::is_regular_file(options.projectFile))
+        AppFlow::SetProjectFile(std::filesystem::absolute(options.projectFile).string());
+    AppFlow::SetScriptFile(options.scriptFile);
+    scripting::LuaMgr::extraBindings = &AppFlow::Bind;
+    engine::GameObject::Create("AppFlow")->AddComponent<AppFlow>();
 
     if (options.connectAtStart) ConnectInSecondFrame();
     return entry;
@@ -152,6 +167,8 @@ void EntryScene::Shutdown() {
     resources::DownloadView::localize = nullptr;
     resources::ResChecker::packVersionSource = nullptr;
     resources::ResChecker::clearLanguagePack = nullptr;
+    scripting::LuaMgr::extraBindings = nullptr;
+    AppFlow::Reset();
 }
 
 }  // namespace app
