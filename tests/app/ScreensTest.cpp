@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "AppScreensEnv.h"
+
 #include "app/AppFlow.h"
 #include "app/ApplicationEntry.h"
 #include "app/EntryScene.h"
@@ -34,34 +36,7 @@ struct Size {
 };
 const Size kSizes[] = {{1024, 768, "1024x768"}, {1280, 800, "1280x800"}, {1920, 1080, "1920x1080"}, {800, 1280, "800x1280"}};
 
-class ScreensTest : public bbtest::LoopTest {
-protected:
-    void StartApp(int w, int h, const std::string& language) {
-        renderer = engine::Renderer::CreateOffscreen(w, h);
-        ASSERT_TRUE(renderer);
-        engine::Screen::SetSize(w, h);
-        app::EntryOptions opts;
-        opts.desktopHost = false;
-        EntryScene::Create(opts);
-        if (auto* lc = ui::LocalizationController::instance()) lc->SetLanguage(language);
-        for (int i = 0; i < 400 && !Home(); ++i) Frames(1);
-        ASSERT_NE(Home(), nullptr) << "the scripts did not open the home screen";
-        Frames(3);
-    }
-    void TearDown() override {
-        engine::Scene::Current().Reset();
-        EntryScene::Shutdown();
-        app::RunSettings::Uninstall();
-        ui::Localization::Reset();
-        renderer.reset();
-        LoopTest::TearDown();
-    }
-    HomeView* Home() {
-        auto* ui = ui::UIManager::instance();
-        return ui ? ui->GetView<HomeView>(HomeView::PATH) : nullptr;
-    }
-    std::unique_ptr<engine::Renderer> renderer;
-};
+using ScreensTest = bbtest::AppScreensTest;
 
 struct Shot {
     std::string screen, language, lang;
@@ -84,10 +59,8 @@ TEST_P(ScreenPictureTest, MatchesReference) {
     const Shot& s = GetParam();
     bbtest::LogCapture cap;
     StartApp(s.size.w, s.size.h, s.language);
-    if (s.screen == "scanning") {
-        ASSERT_NE(connection::ScanningView::OpenView(), nullptr);
-        Frames(10);  // past the toggles' fade
-    }
+    if (s.screen == "scanning") ASSERT_NE(connection::ScanningView::OpenView(), nullptr);
+    Frames(10);  // past the toggles' fade
     for (const auto& line : cap.PlainLines()) EXPECT_EQ(line.find("[["), std::string::npos) << line;
     renderer->Render();
     EXPECT_EQ(bbtest::CompareWithReference(*renderer, "screens/" + s.Name(), 0.01), "");

@@ -41,10 +41,11 @@ end
 
 local function watchDialog(path)
     if not Facade then return end
-    Facade.RegisterObserver(path, function(note)
+    local ok, err = pcall(Facade.RegisterObserver, path, function(note)
         if note.Type == "close" then removeDialog(path) end
         return true
     end)
+    if not ok then log("screen flow: dialogs not followed: {0}", tostring(err)) end
 end
 
 local function pushDialog(path)
