@@ -8,6 +8,7 @@
 #include "app/HomeView.h"
 #include "platform/engine/core/Delegate.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/time/Clock.h"
 #include "platform/script/LuaState.h"
 #include "resources/ResChecker.h"
 #include "scripting/LuaMgr.h"
@@ -19,6 +20,7 @@ namespace app {
 void AppFlow::Reset() {
     _startupDone = false;
     _scriptRan = false;
+    _scriptDueFrame = -1;
     _projectFile.clear();
     _scriptFile.clear();
 }
@@ -73,6 +75,12 @@ void AppFlow::Update() {
     if (_scriptFile.empty() || _scriptRan || !_startupDone) return;
     auto* host = scripting::LuaMgr::instance();
     if (!host || !host->luaEnv || !host->mainRan()) return;
+    // One frame later, so the scripts' own frame has shown the first screen.
+    if (_scriptDueFrame < 0) {
+        _scriptDueFrame = engine::Time::frameCount() + 1;
+        return;
+    }
+    if (engine::Time::frameCount() < _scriptDueFrame) return;
     _scriptRan = true;
     RunScriptFile();
 }

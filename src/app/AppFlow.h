@@ -4,6 +4,7 @@
 // project file named on the command line (handed to the editor), and the back key. Escape and
 // the system back key call the script function "ScreenFlow.Back" (it closes the top dialog
 // first). Also runs the --script file once start-up is done.
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/scene/Component.h"
@@ -45,6 +46,7 @@ private:
     bool RunScriptFile();
     static inline bool _startupDone = false;
     static inline bool _scriptRan = false;
+    static inline int64_t _scriptDueFrame = -1;
     static inline std::string _projectFile;
     static inline std::string _scriptFile;
 };

@@ -2,7 +2,7 @@
 // with the connect reports and robot replies the app gets.
 #include <gtest/gtest.h>
 
-#include "AppScreensEnv.h"
+#include "support/AppScreens.h"
 #include "connection/ScanningComponent.h"
 #include "connection/ScanningView.h"
 #include "host/RecvDataManager.h"

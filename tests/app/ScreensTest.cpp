@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AppScreensEnv.h"
+#include "support/AppScreens.h"
 
 #include "app/AppFlow.h"
 #include "app/ApplicationEntry.h"

@@ -1,4 +1,5 @@
--- ScreenFlow: which screen is in front and how the child moves between them.
+-- ScreenFlow (a global: the app calls ScreenFlow.Back): which screen is in front and how the
+-- child moves between them.
 --
 --   start-up check (the update view) -> home -> connection view when asked -> editor
 --
@@ -10,7 +11,7 @@
 -- Tapping the home screen's title five times within three seconds opens the password view.
 local Popup = require "Popup"
 
-local ScreenFlow = {
+ScreenFlow = {
     HOME = "ui/home/home_view",
     SCANNING = "ui/scanning/scanning_view",
     PASSWORD = "ui/password/password_view",
