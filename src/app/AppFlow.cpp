@@ -8,6 +8,7 @@
 #include "app/HomeView.h"
 #include "platform/engine/core/Delegate.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/time/Clock.h"
 #include "platform/script/LuaState.h"
 #include "resources/ResChecker.h"
@@ -28,7 +29,8 @@ void AppFlow::Reset() {
 void AppFlow::Bind(script::LuaState& lua) {
     lua.Class<AppFlow>("AppFlow")
         .Static("StartupDone", &AppFlow::StartupDone)
-        .StaticProperty("projectFile", [] { return AppFlow::projectFile(); });
+        .StaticProperty("projectFile", [] { return AppFlow::projectFile(); })
+        .Static("Screenshot", &AppFlow::Screenshot);
 
     using CS = ConnectionStatus;
     lua.Class<CS>("ConnectionStatus")
@@ -43,6 +45,17 @@ void AppFlow::Bind(script::LuaState& lua) {
         .Method("ChooseRobot", &HomeView::ChooseRobot)
         .Method("NextLanguage", &HomeView::NextLanguage)
         .Property("chosenRobot", [](HomeView& h) { return h.chosenRobot(); });
+}
+
+bool AppFlow::Screenshot(const std::string& path) {
+    if (_scriptFile.empty()) {
+        shell::DebugUtil::MyLogWarning("Screenshot: only for a --script run");
+        return false;
+    }
+    std::string err;
+    if (engine::Screenshot(path, &err)) return true;
+    shell::DebugUtil::MyLogWarning("Screenshot {0}: {1}", path, err);
+    return false;
 }
 
 bool AppFlow::Back() {

@@ -32,6 +32,9 @@ public:
 
     // The bindings of the app's own classes (installed into every new script host).
     static void Bind(script::LuaState& lua);
+    // A PNG of the last frame drawn, for automation: only in a run with a --script file (a script
+    // from the resources cannot write files this way).
+    static bool Screenshot(const std::string& path);
     // Asks the scripts to go back (the back key); false when nothing answered.
     static bool Back();
 
