@@ -14,6 +14,7 @@
 #include "resources/ResChecker.h"
 #include "scripting/LuaMgr.h"
 #include "scripting/ScriptFunction.h"
+#include "shell/Adapter.h"
 #include "shell/DebugUtil.h"
 
 namespace app {
@@ -30,7 +31,10 @@ void AppFlow::Bind(script::LuaState& lua) {
     lua.Class<AppFlow>("AppFlow")
         .Static("StartupDone", &AppFlow::StartupDone)
         .StaticProperty("projectFile", [] { return AppFlow::projectFile(); })
-        .Static("Screenshot", &AppFlow::Screenshot);
+        .Static("Screenshot", &AppFlow::Screenshot)
+        .Static("SwitchScene", [](const std::string& name) { shell::Adapter::SwitchScene(name); })
+        .Static("BackToLastScene", [] { shell::Adapter::BackToLastScene(); })
+        .StaticProperty("currentSceneName", [] { return shell::Adapter::currentSceneName; });
 
     using CS = ConnectionStatus;
     lua.Class<CS>("ConnectionStatus")
@@ -68,6 +72,7 @@ bool AppFlow::Back() {
 }
 
 void AppFlow::Awake() {
+    _scene = shell::Adapter::currentSceneName;
     engine::Input::onKeyUp().Add(engine::Delegate<void(const std::string&)>::Member(this, &AppFlow::OnKeyUp));
     resources::ResChecker::onCheckFinished.Add(engine::Delegate<void()>::Member(this, &AppFlow::OnCheckFinished));
 }
@@ -85,6 +90,13 @@ void AppFlow::OnKeyUp(const std::string& key) {
 }
 
 void AppFlow::Update() {
+    // Scene switches (the editor's controller button, the controller's way back) go to the scripts.
+    if (shell::Adapter::currentSceneName != _scene) {
+        _scene = shell::Adapter::currentSceneName;
+        static scripting::ScriptFunction onScene(SCENE_FUNCTION);
+        if (!scripting::LuaMgr::instance()) onScene.Reset();
+        else onScene(_scene);
+    }
     if (_scriptFile.empty() || _scriptRan || !_startupDone) return;
     auto* host = scripting::LuaMgr::instance();
     if (!host || !host->luaEnv || !host->mainRan()) return;

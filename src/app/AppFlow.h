@@ -3,7 +3,8 @@
 // whether the start-up check is over (the update view is done, the home screen may come), the
 // project file named on the command line (handed to the editor), and the back key. Escape and
 // the system back key call the script function "ScreenFlow.Back" (it closes the top dialog
-// first). Also runs the --script file once start-up is done.
+// first); a scene switch of Adapter calls "ScreenFlow.OnScene" (the controller scene "cerida").
+// Also runs the --script file once start-up is done.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace app {
 class AppFlow : public engine::Component {
 public:
     static constexpr const char* BACK_FUNCTION = "ScreenFlow.Back";
+    // Called with the new scene's name whenever Adapter switches scenes.
+    static constexpr const char* SCENE_FUNCTION = "ScreenFlow.OnScene";
 
     // The start-up resource check has finished.
     static bool StartupDone() { return _startupDone; }
@@ -47,6 +50,7 @@ private:
     void OnKeyUp(const std::string& key);
     void OnCheckFinished();
     bool RunScriptFile();
+    std::string _scene;
     static inline bool _startupDone = false;
     static inline bool _scriptRan = false;
     static inline int64_t _scriptDueFrame = -1;

@@ -10,6 +10,8 @@
 #include "app/ApplicationEntry.h"
 #include "app/EntryScene.h"
 #include "app/HomeView.h"
+#include "app/RemoteControlView.h"
+#include "shell/Adapter.h"
 #include "app/RunSettings.h"
 #include "connection/ScanningView.h"
 #include "platform/engine/render/Renderer.h"
@@ -47,7 +49,7 @@ void PrintTo(const Shot& s, std::ostream* os) { *os << s.Name(); }
 
 std::vector<Shot> Shots() {
     std::vector<Shot> out;
-    for (const char* screen : {"home", "scanning"})
+    for (const char* screen : {"home", "scanning", "controller"})
         for (auto [language, lang] : {std::pair{"English", "en"}, std::pair{"ChineseSimplified", "zh"}})
             for (const Size& s : kSizes) out.push_back({screen, language, lang, s});
     return out;
@@ -60,6 +62,11 @@ TEST_P(ScreenPictureTest, MatchesReference) {
     bbtest::LogCapture cap;
     StartApp(s.size.w, s.size.h, s.language);
     if (s.screen == "scanning") ASSERT_NE(connection::ScanningView::OpenView(), nullptr);
+    if (s.screen == "controller") {
+        shell::Adapter::SwitchScene(app::RemoteControlView::SCENE);
+        Frames(2);
+        ASSERT_NE(ui::UIManager::instance()->GetView(app::RemoteControlView::PATH), nullptr);
+    }
     Frames(10);  // past the toggles' fade
     for (const auto& line : cap.PlainLines()) EXPECT_EQ(line.find("[["), std::string::npos) << line;
     renderer->Render();

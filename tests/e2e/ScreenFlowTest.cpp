@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "app/AppFlow.h"
+#include "app/RemoteControlView.h"
 #include "connection/ScanningView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "protocol/MessageConf.h"
 #include "resources/DownloadView.h"
 #include "resources/ResUtil.h"
+#include "shell/Adapter.h"
 #include "shell/Facade.h"
 #include "support/AppScreens.h"
 #include "ui/PasswordView.h"
@@ -74,7 +76,7 @@ protected:
         int order = -1;
         for (const std::string path : {std::string(app::HomeView::PATH), std::string(ScanningView::PATH),
                                        std::string(ui::PasswordView::PATH), std::string("ui/component/popup_view"),
-                                       std::string(EDITOR)}) {
+                                       std::string(EDITOR), std::string(app::RemoteControlView::PATH)}) {
             auto* v = ui::UIManager::instance()->GetView(path);
             if (v && v->canvas && v->canvas->sortingOrder > order) {
                 best = path;
@@ -229,6 +231,71 @@ TEST_F(ScreenFlowTest, AScriptGivenOnTheCommandLineRunsOnceAfterStartWithTheApps
     EXPECT_EQ(Lua("AutomationSawHome"), "true");
     EXPECT_EQ(Lua("AutomationState"), std::to_string(int(State::None)));
     EXPECT_EQ(Status()->state(), State::Connecting);  // the script's call reached the app
+}
+
+}  // namespace
+
+namespace {
+
+// The controller scene: held arrows drive the virtual robot, letting go stops it, the eye lights
+// change, and the way back returns to the scene it came from.
+TEST_F(ScreenFlowTest, TheRemoteControlDrivesTheRobotWhileAnArrowIsHeld) {
+    StartRobot(8);
+    app::EntryOptions opts = DefaultOptions();
+    opts.desktopHost = true;  // live commands go out through the host, as in the app
+    opts.connectAtStart = true;
+    StartApp(1280, 800, "English", opts);
+    ASSERT_TRUE(Pump([&] { return Status()->state() == State::Connected; }));
+
+    shell::Adapter::SwitchScene(app::RemoteControlView::SCENE);  // the editor's controller button
+    Frames(2);
+    auto* remote = ui::UIManager::instance()->GetView<app::RemoteControlView>(app::RemoteControlView::PATH);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(Front(), app::RemoteControlView::PATH);
+    EXPECT_EQ(remote->statusText->text(), "Connected to 127.0.0.1");
+
+    using Motion = sim::SimRobot::Motion;
+    const engine::Vector2 forward = Centre(remote->forwardBtn->gameObject());
+    engine::Input::InjectPointerDown(forward, 2);  // a finger held on the arrow
+    ASSERT_TRUE(Pump([&] { return robot->LiveRobot().motion == Motion::Move; }));
+    EXPECT_EQ(robot->LiveRobot().direction, 0);
+    EXPECT_EQ(robot->LiveRobot().speed, app::RemoteControlView::MOVE_SPEED);
+    Frames(20);  // still held: still driving
+    EXPECT_EQ(robot->LiveRobot().motion, Motion::Move);
+    engine::Input::InjectPointerUp(forward, 2);
+    ASSERT_TRUE(Pump([&] { return robot->LiveRobot().motion == Motion::None; }));
+
+    const engine::Vector2 right = Centre(remote->rightBtn->gameObject());
+    engine::Input::InjectPointerDown(right, 2);
+    ASSERT_TRUE(Pump([&] { return robot->LiveRobot().motion == Motion::Rotate; }));
+    EXPECT_EQ(robot->LiveRobot().direction, 1);
+    engine::Input::InjectPointerUp(right, 2);
+    ASSERT_TRUE(Pump([&] { return robot->LiveRobot().motion == Motion::None; }));
+
+    Tap(remote->eyesBtn->gameObject());
+    Tap(remote->eyesBtn->gameObject());
+    ASSERT_TRUE(Pump([&] { return robot->LiveRobot().eyeLed.color == 2; }));
+
+    // The way back: the scene it came from, with "cerida" as the last scene for the editor.
+    Tap(remote->backBtn->gameObject());
+    Frames(2);
+    EXPECT_FALSE(IsOpen(app::RemoteControlView::PATH));
+    EXPECT_EQ(shell::Adapter::lastSceneName, app::RemoteControlView::SCENE);
+    EXPECT_EQ(Front(), app::HomeView::PATH);
+}
+
+TEST_F(ScreenFlowTest, WithoutARobotTheRemoteControlSaysSoAndSendsNothing) {
+    StartApp();
+    shell::Adapter::SwitchScene(app::RemoteControlView::SCENE);
+    Frames(2);
+    auto* remote = ui::UIManager::instance()->GetView<app::RemoteControlView>(app::RemoteControlView::PATH);
+    ASSERT_NE(remote, nullptr);
+    Tap(remote->forwardBtn->gameObject());
+    EXPECT_EQ(remote->driving(), app::RemoteControlView::Drive::None);
+    EXPECT_EQ(Lua("require('Popup').lastToast"), ui::Localization::Get("ui.controller.no_robot"));
+    Key("Escape");  // back, like its own button
+    Frames(1);
+    EXPECT_FALSE(IsOpen(app::RemoteControlView::PATH));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/script/LuaState.h"
 #include "protocol/NetSettings.h"
 #include "scripting/LuaMgr.h"
+#include "shell/Adapter.h"
 #include "sim/VirtualRobot.h"
 #include "support/TestEnv.h"
 #include "ui/Localization.h"
@@ -48,6 +49,7 @@ protected:
     void SetUp() override {
         LoopTest::SetUp();
         engine::Input::Reset();
+        shell::Adapter::Reset();
         creds = std::make_unique<TempDir>("bbcred");
         engine::CredentialStore::SetStore(
             std::make_shared<engine::FileCredentialStore>((creds->path() / "credentials").string()));
@@ -66,6 +68,7 @@ protected:
         engine::CredentialStore::SetStore(nullptr);
         ui::Localization::Reset();
         engine::Input::Reset();
+        shell::Adapter::Reset();
         renderer.reset();
         LoopTest::TearDown();
     }

@@ -7,7 +7,9 @@
 -- connection view; new project and open project open the editor (a project file given on the
 -- command line goes to the editor at once). ScreenFlow.NeedRobot() is for the editor: it opens
 -- the connection view over it. ScreenFlow.Back() (Escape and the system back key) closes the top
--- dialog first (popup, then connection or password view), then goes from the editor back home.
+-- dialog first (popup, then connection or password view), then goes from the editor back home
+-- and from the controller back to where it came from. The scene "cerida" (the editor's
+-- controller button) shows the remote control; leaving that scene closes it again.
 -- Tapping the home screen's title five times within three seconds opens the password view.
 local Popup = require "Popup"
 
@@ -16,9 +18,12 @@ ScreenFlow = {
     SCANNING = "ui/scanning/scanning_view",
     PASSWORD = "ui/password/password_view",
     EDITOR = "Scratch/ui/scratch_programming_view",
+    CONTROLLER = "ui/controller/controller_view",
+    CONTROLLER_SCENE = "cerida",
     started = false, time = 0,
     home = nil,          -- the home view's object once open
-    screen = nil,        -- "home" or "editor"
+    screen = nil,        -- "home", "editor" or "controller"
+    beforeController = nil,
     dialogs = {},        -- paths of the dialogs open over the screen, top last
     projectFile = nil,   -- the project the editor was asked to open (nil: a new one)
     editorRequests = 0,
@@ -130,6 +135,23 @@ function ScreenFlow.Home()
     if ScreenFlow.home and UIManager then pcall(UIManager.OpenView, ScreenFlow.HOME) end
 end
 
+-- Adapter switched scenes (AppFlow tells us).
+function ScreenFlow.OnScene(name)
+    log("screen flow: scene {0}", name)
+    if name == ScreenFlow.CONTROLLER_SCENE then
+        local ok, view = pcall(UIManager.OpenView, ScreenFlow.CONTROLLER)
+        if not ok or not view then
+            log("screen flow: controller not opened: {0}", tostring(view))
+            return
+        end
+        if ScreenFlow.screen ~= "controller" then ScreenFlow.beforeController = ScreenFlow.screen end
+        ScreenFlow.screen = "controller"
+    elseif ScreenFlow.screen == "controller" then
+        pcall(UIManager.CloseView, ScreenFlow.CONTROLLER)
+        ScreenFlow.screen = ScreenFlow.beforeController or "home"
+    end
+end
+
 function ScreenFlow.Back()
     if Popup.current then
         Popup.Answer(false)
@@ -139,6 +161,10 @@ function ScreenFlow.Back()
     if top then
         removeDialog(top)
         if UIManager then pcall(UIManager.CloseView, top) end
+        return true
+    end
+    if ScreenFlow.screen == "controller" then
+        if AppFlow then AppFlow.BackToLastScene() end  -- OnScene closes it
         return true
     end
     if ScreenFlow.screen == "editor" then
