@@ -45,18 +45,20 @@ local function removeDialog(path)
     end
 end
 
-local function watchDialog(path)
-    if not Facade then return end
-    local ok, err = pcall(Facade.RegisterObserver, path, function(note)
-        if note.Type == "close" then removeDialog(path) end
-        return true
-    end)
-    if not ok then log("screen flow: dialogs not followed: {0}", tostring(err)) end
-end
-
 local function pushDialog(path)
     removeDialog(path)
     ScreenFlow.dialogs[#ScreenFlow.dialogs + 1] = path
+end
+
+local function watchDialog(path)
+    if not Facade then return end
+    local ok, err = pcall(Facade.RegisterObserver, path, function(note)
+        -- Whoever opens the dialog (this flow, the editor, the app), back closes it.
+        if note.Type == "open" then pushDialog(path)
+        elseif note.Type == "close" then removeDialog(path) end
+        return true
+    end)
+    if not ok then log("screen flow: dialogs not followed: {0}", tostring(err)) end
 end
 
 local function onClick(view, element, handler)
