@@ -13,6 +13,8 @@
 #include "app/RemoteControlView.h"
 #include "shell/Adapter.h"
 #include "app/RunSettings.h"
+#include "connection/ConnectionTypes.h"
+#include "connection/ScanningController.h"
 #include "connection/ScanningView.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Screen.h"
@@ -49,7 +51,7 @@ void PrintTo(const Shot& s, std::ostream* os) { *os << s.Name(); }
 
 std::vector<Shot> Shots() {
     std::vector<Shot> out;
-    for (const char* screen : {"home", "scanning", "controller"})
+    for (const char* screen : {"home", "scanning", "scanning_cerida", "controller"})
         for (auto [language, lang] : {std::pair{"English", "en"}, std::pair{"ChineseSimplified", "zh"}})
             for (const Size& s : kSizes) out.push_back({screen, language, lang, s});
     return out;
@@ -61,7 +63,8 @@ TEST_P(ScreenPictureTest, MatchesReference) {
     const Shot& s = GetParam();
     bbtest::LogCapture cap;
     StartApp(s.size.w, s.size.h, s.language);
-    if (s.screen == "scanning") ASSERT_NE(connection::ScanningView::OpenView(), nullptr);
+    if (s.screen == "scanning_cerida") connection::ScanningController::instance()->brainType = connection::BrainType::Cerida;
+    if (s.screen.rfind("scanning", 0) == 0) ASSERT_NE(connection::ScanningView::OpenView(), nullptr);
     if (s.screen == "controller") {
         shell::Adapter::SwitchScene(app::RemoteControlView::SCENE);
         Frames(2);
