@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -296,6 +297,37 @@ TEST_F(ScreenFlowTest, WithoutARobotTheRemoteControlSaysSoAndSendsNothing) {
     Key("Escape");  // back, like its own button
     Frames(1);
     EXPECT_FALSE(IsOpen(app::RemoteControlView::PATH));
+}
+
+}  // namespace
+
+namespace {
+
+// A robot that stops answering: "lost" on screen after the heartbeat time-out, then the app tries
+// again by itself and is back once the robot answers.
+TEST_F(ScreenFlowTest, ALostRobotIsShownAndComesBackByItselfOnARetry) {
+    StartRobot(8);
+    app::EntryOptions opts = DefaultOptions();
+    opts.connectAtStart = true;
+    StartApp(1280, 800, "English", opts);
+    ASSERT_TRUE(Pump([&] { return Status()->state() == State::Connected; }));
+    std::vector<State> seen;
+    auto watch = [&seen](State s) { seen.push_back(s); };
+    Status()->onChanged.Add(watch);
+
+    robot->SetSilent(true);
+    ASSERT_TRUE(Pump([&] { return Status()->state() == State::Lost; }));
+    EXPECT_EQ(StatusLine(), ui::Localization::Get("ui.robot_status.lost"));
+    EXPECT_TRUE(HomeElement("StatusBar/ReconnectBtn")->activeInHierarchy());
+    EXPECT_TRUE(Status()->retryPending());
+
+    robot->SetSilent(false);
+    ASSERT_TRUE(Pump([&] { return Status()->state() == State::Connected; }));
+    Status()->onChanged.Remove(watch);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), State::Reconnecting), seen.end());
+    EXPECT_EQ(StatusLine(), "Connected to 127.0.0.1");
+    EXPECT_FALSE(HomeElement("StatusBar/ReconnectBtn")->activeInHierarchy());
+    EXPECT_FALSE(Status()->retryPending());
 }
 
 }  // namespace
