@@ -1,9 +1,13 @@
 #include "app/EntryScene.h"
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 
+#include "app/AppFlow.h"
 #include "app/ApplicationEntry.h"
+#include "app/ConnectionStatus.h"
+#include "app/HomeView.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
 #include "firmware/FirmwareUpgradeController.h"
@@ -24,6 +28,7 @@
 #include "resources/DownloadViewController.h"
 #include "resources/ResChecker.h"
 #include "resources/ResMgr.h"
+#include "scripting/LuaMgr.h"
 #include "shell/DebugUtil.h"
 #include "shell/Facade.h"
 #include "ui/LocalizationController.h"
@@ -66,10 +71,19 @@ const std::vector<Entry>& Entries() {
         Single<protocol::MessageController>("MessageController"),
         Single<host::CallManager>("CallManager"),
         Single<host::RecvDataManager>("RecvDataManager"),
-        Single<connection::ScanningController>("ScanningController"),
+        {"ScanningController",
+         [] {
+             auto* scanning = Service<connection::ScanningController>("ScanningController");
+             // The robot model chosen last time (or given for this run), not the controller's default.
+             if (engine::PlayerPrefs::HasKey(HomeView::SELECT_MACHINE_TYPE_KEY))
+                 scanning->machineType = protocol::MessageConf::machineType();
+         },
+         [] { return connection::ScanningController::instance() != nullptr; }},
         Single<program::ScratchProgrammingController>("ScratchProgrammingController"),
         Single<program::ScratchProgrammingProxy>("ScratchProgrammingProxy"),
         Single<firmware::FirmwareUpgradeController>("FirmwareUpgradeController"),
+        // The connection state the screens show.
+        Single<ConnectionStatus>("ConnectionStatus"),
     };
     return entries;
 }
@@ -103,10 +117,10 @@ void ConnectInSecondFrame() {
     // the call it schedules then fires in the second.
     engine::FrameLoop::Main().Delay(0, [] {
         engine::FrameLoop::Main().Delay(0, [] {
-            auto* sc = connection::ScanningController::instance();
-            if (!sc) return;
+            auto* status = ConnectionStatus::instance();
+            if (!status || !connection::ScanningController::instance()) return;
             shell::DebugUtil::MyLog("start: hotspot connection attempt");
-            sc->HotspotUdpConnect();
+            status->Connect();
         });
     });
 }
@@ -136,6 +150,12 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
 
     if (!shell::Facade::Instance()) Service<shell::Facade>("Facade");
     for (const auto& e : Entries()) e.create();
+    AppFlow::Reset();
+    if (!options.projectFile.empty() && std::filesystem::is_regular_file(options.projectFile))
+        AppFlow::SetProjectFile(std::filesystem::absolute(options.projectFile).string());
+    AppFlow::SetScriptFile(options.scriptFile);
+    scripting::LuaMgr::extraBindings = &AppFlow::Bind;
+    engine::GameObject::Create("AppFlow")->AddComponent<AppFlow>();
 
     if (options.connectAtStart) ConnectInSecondFrame();
     return ApplicationEntry::instance();
@@ -148,6 +168,8 @@ void EntryScene::Shutdown() {
     resources::DownloadView::localize = nullptr;
     resources::ResChecker::packVersionSource = nullptr;
     resources::ResChecker::clearLanguagePack = nullptr;
+    scripting::LuaMgr::extraBindings = nullptr;
+    AppFlow::Reset();
 }
 
 }  // namespace app

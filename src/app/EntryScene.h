@@ -5,7 +5,10 @@
 // its UI root and camera, the resource, localisation, network, message, host, program and
 // firmware services; ServiceNames() answers it in order).
 // Each lives on its own scene object named after its class (the host calls RecvDataManager back
-// by that name). ApplicationEntry adds LuaMgr, Tools and Music when it starts.
+// by that name). ApplicationEntry adds LuaMgr, Tools and Music when it starts. After them come the
+// app's own pieces for the scripts' screen flow: ConnectionStatus and AppFlow (back key, --script,
+// the bindings of the app's classes). The connection controller's machine type is the stored
+// choice ("selectMachineType") when there is one.
 //
 // Before the services it installs the desktop host activity (CallManager's bridge on a desktop)
 // and joins the lower layers' hooks: the update view opened and closed through the view manager
@@ -29,6 +32,10 @@ struct EntryOptions {
     // A hotspot connection attempt through ScanningController in the second frame, once every
     // service has started (the scripts' connection view does this in the product).
     bool connectAtStart = false;
+    // A project file to hand to the editor (kept only when it exists).
+    std::string projectFile;
+    // A Lua file run in the script host once start-up is done.
+    std::string scriptFile;
 };
 
 class EntryScene {

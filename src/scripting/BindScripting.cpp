@@ -11,8 +11,8 @@ void BindAll(script::LuaState& lua) {
     BindProtocol(lua);
     BindResources(lua);
     BindHost(lua);
-    BindConnection(lua);
     BindUi(lua);
+    BindConnection(lua);  // its views derive from BaseView
     BindFirmware(lua);
 
     // The engine object the scripts get from LuaMgr.luaEnv.

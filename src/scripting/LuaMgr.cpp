@@ -89,6 +89,7 @@ void LuaMgr::Awake() {
     // A script callback that fails when the app calls it is logged and that call abandoned.
     luaEnv->SetErrorReporter([](const std::string& message) { LogScriptError("callback", script::LuaError(message)); });
     BindAll(*luaEnv);
+    if (extraBindings) extraBindings(*luaEnv);
     // Modules come from the resources and `dirs` only: a module none of them holds is not
     // found, rather than looked for in the working directory or as native code.
     luaEnv->UseOnlyLoaders();
@@ -120,6 +121,7 @@ void LuaMgr::Start() {
     luaUpdate = wrapUpdate(update);
     if (late.IsFunction()) luaLateUpdate = [late]() { late.Call(); };
     if (fixed.IsFunction()) luaFixedUpdate = [fixed](float t) { fixed.Call(t); };
+    _mainRan = true;
 }
 
 void LuaMgr::Update() {

@@ -69,6 +69,8 @@ public:
     // while the resource manager exists, else DefaultResourceLoader (the hot-update directory,
     // deciphering "lly" files, then the packaged data directory).
     static void SetResourceLoader(ResourceLoader loader);
+    // Classes of the layers above this one (the app's screens), bound after BindAll in Awake.
+    static inline std::function<void(script::LuaState&)> extraBindings;
     static std::optional<Bytes> DefaultResourceLoader(const std::string& path);
 
     // A script function by global path ("CSharpManager.OpenPopupView"); nil when absent.
@@ -83,12 +85,16 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
+    // Whether Start has run "main".
+    bool mainRan() const { return _mainRan; }
+
 private:
     void Shutdown();
 
     ScriptErrorLog _updateErrors{"Update"};
     ScriptErrorLog _lateUpdateErrors{"LateUpdate"};
     ScriptErrorLog _fixedUpdateErrors{"FixedUpdate"};
+    bool _mainRan = false;
 };
 
 }  // namespace scripting

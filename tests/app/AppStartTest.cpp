@@ -11,7 +11,7 @@
 #include "app/EntryScene.h"
 #include "app/Music.h"
 #include "app/RunSettings.h"
-#include "app/StartScreen.h"
+#include "app/ConnectionStatus.h"
 #include "app/Tools.h"
 #include "connection/ScanningController.h"
 #include "host/RecvDataManager.h"
@@ -128,7 +128,7 @@ TEST_F(AppStartTest, EveryServiceExistsBeforeTheFirstStartsAndTheScriptHostComes
     opts.desktopHost = false;
     ApplicationEntry* entry = EntryScene::Create(opts);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(EntryScene::ServiceNames().size(), 15u);
+    EXPECT_EQ(EntryScene::ServiceNames().size(), 16u);
     // Created, not started: no frame has run.
     EXPECT_TRUE(EntryScene::MissingServices().empty()) << ::testing::PrintToString(EntryScene::MissingServices());
     // Each on a scene object of its own name (the host calls RecvDataManager back by it).
@@ -207,10 +207,10 @@ TEST_F(AppStartTest, ConnectsToAVirtualRobotOnLoopbackAtStart) {
     app::EntryOptions opts;
     opts.connectAtStart = true;
     EntryScene::Create(opts);
-    auto* screen = app::StartScreen::Build(nullptr);
-    ASSERT_NE(screen, nullptr);
+    auto* status = app::ConnectionStatus::instance();
+    ASSERT_NE(status, nullptr);
     Frames(1);
-    EXPECT_EQ(screen->robotStatus(), "未连接机器人 No robot");
+    EXPECT_EQ(status->state(), app::ConnectionStatus::State::None);
 
     auto* sc = connection::ScanningController::instance();
     auto* rdm = host::RecvDataManager::instance();
@@ -219,22 +219,20 @@ TEST_F(AppStartTest, ConnectsToAVirtualRobotOnLoopbackAtStart) {
         << "connected " << sc->connected() << ", broadcasts " << sc->BroadcastsSent();
     EXPECT_EQ(sc->ip, "127.0.0.1");
     EXPECT_LE(sc->BroadcastsSent(), sc->maxBroadcasts);
-    EXPECT_EQ(screen->robotStatus(), "机器人已连接 Robot connected 127.0.0.1");
+    EXPECT_EQ(status->state(), app::ConnectionStatus::State::Connected);
     // The robot heard from the app only on loopback, and took it for the app it is.
     bool sawHotspot = false;
     for (const auto& f : robot->Received()) sawHotspot = sawHotspot || (f.first == 0 && f.second == 0);
     EXPECT_TRUE(sawHotspot);
 }
 
-TEST_F(AppStartTest, TheConnectCardConnectsOrSaysNoRobotWasFound) {
+TEST_F(AppStartTest, AConnectionAttemptConnectsOrSaysNoRobotWasFound) {
+    using State = app::ConnectionStatus::State;
     StartRobotAndPointAtIt();
     EntryScene::Create(app::EntryOptions{});
-    auto* screen = app::StartScreen::Build(nullptr);
+    auto* status = app::ConnectionStatus::instance();
+    ASSERT_NE(status, nullptr);
     Frames(2);
-    auto* card = screen->gameObject()->Find("Card0");
-    ASSERT_NE(card, nullptr);
-    auto* button = card->GetComponent<engine::Button>();
-    ASSERT_NE(button, nullptr);
     auto* rdm = host::RecvDataManager::instance();
 
     // Nobody answers on this port: the attempt ends with "no robot found".
@@ -243,19 +241,19 @@ TEST_F(AppStartTest, TheConnectCardConnectsOrSaysNoRobotWasFound) {
     auto* sc = connection::ScanningController::instance();
     sc->maxBroadcasts = 2;
     sc->broadcastIntervalMs = 50;
-    button->onClick.Invoke();
-    EXPECT_EQ(screen->robotStatus(), "正在连接… Connecting…");
-    ASSERT_TRUE(Pump([&] { return screen->robotStatus() == app::StartScreen::NO_ROBOT_FOUND; }));
+    status->Connect();
+    EXPECT_EQ(status->state(), State::Connecting);
+    ASSERT_TRUE(Pump([&] { return status->state() == State::NotFound; }));
     EXPECT_FALSE(rdm->IsConnected());
 
     // The robot's port again: the next press connects.
     app::RunSettings::Install()->Override(protocol::NetSettings::BROADCAST_PORT_KEY,
                                           std::to_string(robot->ports().discovery));
-    button->onClick.Invoke();
+    status->Reconnect();
     ASSERT_TRUE(Pump([&] { return rdm->IsConnected(); }));
-    EXPECT_EQ(screen->robotStatus(), "机器人已连接 Robot connected 127.0.0.1");
+    EXPECT_EQ(status->state(), State::Connected);
     Frames(100);  // past the no-reply check: it leaves a connection alone
-    EXPECT_EQ(screen->robotStatus(), "机器人已连接 Robot connected 127.0.0.1");
+    EXPECT_EQ(status->state(), State::Connected);
 }
 
 }  // namespace

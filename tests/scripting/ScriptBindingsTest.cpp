@@ -117,7 +117,6 @@ const std::map<std::string, Members>& OfferedTable() {
 
 // Classes of the table that the application does not have yet; bound when they land.
 const std::set<std::string> kNotYetInTheApp = {
-    "ScanningView",
     "DragInstructItem", "AutoAdjustSizeInstructionsRoot",
 };
 

@@ -1,15 +1,17 @@
 // botblocks: the app's entry point. Creates the entry scene's services, opens the window (or
-// SDL's offscreen driver when there is no display), shows the start screen and runs the frame
-// loop. With --frames/--screenshot it renders a few frames, writes a screenshot and exits.
+// SDL's offscreen driver when there is no display) and runs the frame loop; the scripts open the
+// screens. With --frames/--screenshot it renders a few frames, writes a screenshot and exits.
 // --robot ADDR points every robot address at ADDR for this run and --setting KEY=VALUE sets any
 // other setting for this run (the ports of a virtual robot); --connect starts a hotspot
-// connection attempt at start.
+// connection attempt at start. --script FILE.lua runs a Lua file in the script host once start-up
+// is done; a PROJECT_FILE argument is handed to the editor.
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@
 #include "app/ApplicationEntry.h"
 #include "app/EntryScene.h"
 #include "app/RunSettings.h"
-#include "app/StartScreen.h"
 #include "connection/ScanningController.h"
 #include "resources/ResChecker.h"
 #include "host/RecvDataManager.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> settings;
     bool connect = false;
     double connectWait = 5.0;
+    std::string scriptFile, projectFile;
     cli.add_option("--frames", frames, "Run this many frames, then exit (0 = until the window closes)");
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this path");
     cli.add_option("--width", width, "Window width");
@@ -61,6 +63,9 @@ int main(int argc, char** argv) {
     cli.add_option("--connect-wait", connectWait,
                    "With --frames: run on until the resource check is done and the robot is connected, at most this many seconds")
         ->check(CLI::Range(0.0, 60.0));
+    cli.add_option("--script", scriptFile, "Run this Lua file in the app's script host once start-up is done")
+        ->check(CLI::ExistingFile);
+    cli.add_option("PROJECT_FILE", projectFile, "A project file to open in the editor");
     CLI11_PARSE(cli, argc, argv);
 
     if (!robot.empty() || !settings.empty()) {
@@ -97,11 +102,13 @@ int main(int argc, char** argv) {
 
     app::EntryOptions options;
     options.connectAtStart = connect;
+    options.scriptFile = scriptFile;
+    options.projectFile = projectFile;
+    if (!projectFile.empty() && !std::filesystem::is_regular_file(projectFile))
+        std::fprintf(stderr, "botblocks: no project file %s\n", projectFile.c_str());
     app::EntryScene::Create(options);
     bool quit = false;
     ui::UIManager::quitHandler = [&quit] { quit = true; };
-    auto* uiManager = ui::UIManager::instance();
-    app::StartScreen::Build(uiManager ? uiManager->uiCamera.get() : nullptr);
     renderer->SetAutoRender(true);
 
     auto& loop = engine::FrameLoop::Main();

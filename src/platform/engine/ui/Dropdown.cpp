@@ -140,6 +140,7 @@ void Dropdown::Show() {
             if (auto* d = self.get()) {
                 d->SetValue(index);
                 d->Hide();
+                d->onItemPicked.Invoke(index);
             }
         });
     }

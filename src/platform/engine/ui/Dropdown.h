@@ -28,6 +28,8 @@ public:
 
     WeakRef<Text> captionText;
     CallbackList<void(int)> onValueChanged;
+    // Every pick from the open list, also of the option already shown (after onValueChanged).
+    CallbackList<void(int)> onItemPicked;
 
     void Show();
     void Hide();

@@ -79,6 +79,13 @@ void Toggle::Update() {
 
 void Toggle::ApplyState(State s) {
     if (!useStyleColors || !targetGraphic) return;
+    // A toggle styled as something else (a picture card: "button.secondary") takes that
+    // style's colour for each state, hover and press included.
+    if (styleClass != "toggle") {
+        Selectable::ApplyState(s);
+        if (label) label->SetColor(UiStyle::GetColor(styleClass + ".text"));
+        return;
+    }
     if (knob) targetGraphic->SetColor(UiStyle::GetColor(s == State::Disabled ? "toggle.disabled" : _isOn ? "toggle.on" : "toggle.off"));
     else targetGraphic->SetColor(UiStyle::GetColor(s == State::Disabled ? "toggle.disabled" : "toggle.checkBox"));
     if (label) label->SetColor(UiStyle::GetColor("toggle.label"));
