@@ -171,8 +171,13 @@ bool FirmwareUpgradeController::CeridaHeartbeatResponseHandler(const shell::INot
         DebugUtil::MyLog("firmwareUpgrade: firmware remote CN_RES_VERSION:{0} EN_RES_VERSION:{1}", cnFileVersion, enFileVersion);
     } else if (firmwareUpgradeStatus == Status::None || firmwareUpgradeStatus == Status::CheckFirmwareVersion) {
         firmwareUpgradeStatus = Status::CheckFirmwareVersion;
-        if (auto* mc = protocol::MessageController::instance())
+        const double now = engine::Time::realtimeSinceStartup();
+        if (_versionRequestSentAt && now - *_versionRequestSentAt < VERSION_REQUEST_RETRY - engine::TIME_EPSILON)
+            return true;
+        if (auto* mc = protocol::MessageController::instance()) {
             mc->Send(std::make_shared<protocol::GetSTM32VersionRequest>());
+            _versionRequestSentAt = now;
+        }
     }
     return true;
 }
@@ -180,6 +185,7 @@ bool FirmwareUpgradeController::CeridaHeartbeatResponseHandler(const shell::INot
 bool FirmwareUpgradeController::GetSTM32VersionResponseHandler(const shell::INotificationPtr& note) {
     auto r = note ? std::dynamic_pointer_cast<protocol::GetSTM32VersionResponse>(note->Body()) : nullptr;
     if (!r) return true;
+    _versionRequestSentAt.reset();
     _stm32Version = Decimal(r->STM32Version);
     OnGetSTM32VersionHandler(_stm32Version);
     return true;

@@ -40,6 +40,10 @@ const char* NameOf(FirmwareUpgradeStatus s);
 class FirmwareUpgradeController : public shell::SingletonMono<FirmwareUpgradeController> {
 public:
     static constexpr double HEARTBEAT_INTERVAL = 0.5;  // seconds of real time between handled reports
+    // A heartbeat without a version asks for it; while a request is unanswered and younger than
+    // this (seconds of real time), further heartbeats ask nothing, so a flood of them cannot fill
+    // the send queue ahead of real commands.
+    static constexpr double VERSION_REQUEST_RETRY = 2.0;
     static constexpr const char* VERSION = "version";
     static constexpr const char* BIN_PATH = "bin_path";
     static constexpr const char* CN_RES_VERSION = "cn_res_version";
@@ -103,6 +107,7 @@ public:
 private:
     std::optional<std::string> _stm32Version;
     double _lastHeartbeatTime = 0;
+    std::optional<double> _versionRequestSentAt;  // unanswered GetSTM32VersionRequest, real time
     std::vector<std::string> _upgradeList;
     std::deque<FirmwareUpgradeStruct> _upgradeQueue;
     bool _subscribed = false;

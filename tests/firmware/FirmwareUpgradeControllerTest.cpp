@@ -456,6 +456,26 @@ TEST_F(FirmwareUpgradeControllerTest, HeartbeatWithoutVersionAsksForIt) {
     EXPECT_EQ(ui->popups.size(), 1u);
 }
 
+// A flood of heartbeats without a version queues one request, not one per heartbeat; an answer or
+// the retry time lets the next heartbeat ask again.
+TEST_F(FirmwareUpgradeControllerTest, HeartbeatFloodAsksForTheVersionOnce) {
+    for (int i = 0; i < 1000; ++i) Heartbeat({});
+    Frames(60, 0.02);
+    ASSERT_EQ(sentFrames.size(), 1u);
+    auto reply = std::make_shared<protocol::GetSTM32VersionResponse>();
+    shell::Facade::Instance()->SendNotification("GetSTM32VersionResponse", reply);  // answered, no version
+    Heartbeat({});
+    Frames(2, 0.02);
+    EXPECT_EQ(sentFrames.size(), 2u) << "an answered request lets the next heartbeat ask again";
+    Heartbeat({});
+    Frames(2, 0.02);
+    EXPECT_EQ(sentFrames.size(), 2u);
+    Frames(int(FirmwareUpgradeController::VERSION_REQUEST_RETRY / 0.02) + 1, 0.02);
+    Heartbeat({});
+    Frames(2, 0.02);
+    EXPECT_EQ(sentFrames.size(), 3u) << "an unanswered request is asked again after the retry time";
+}
+
 TEST_F(FirmwareUpgradeControllerTest, PackagePathsMustStayInTheHotUpdateDirectory) {
     packageText = Package("4.8.2.0", 8, 1, 0, "3", "../../../etc/passwd");
     Report({4, 8, 1, 9});
