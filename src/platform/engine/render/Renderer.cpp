@@ -1110,10 +1110,7 @@ void Renderer::Present() {
     _impl->Show();
 }
 
-void Renderer::SetOptions(const Options& o) {
-    _impl->options = o;
-    _impl->drewOnce = false;
-}
+void Renderer::SetOptions(const Options& o) { _impl->options = o; }
 
 Renderer::Options Renderer::options() const { return _impl->options; }
 
