@@ -48,7 +48,7 @@ private:
     Vector2 _size{100, 100};
     Vector2 _center{};
     uint64_t _id;
-    void* _body = nullptr;     // b2Body*
+    void* _body = nullptr;     // its sensor (Physics2D)
     Vector2 _halfExtents{-1, -1};
     Vector2 _bodyPos{};
     float _bodyAngle = 0;

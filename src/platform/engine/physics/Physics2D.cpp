@@ -24,39 +24,36 @@ std::atomic<uint64_t> g_boxIds{1};
 
 using Pair = std::pair<uint64_t, uint64_t>;
 
-// Box2D reports sensor overlaps starting and ending while it steps; the touching set follows.
-class ContactLog : public b2ContactListener {
-public:
-    std::vector<std::pair<Pair, bool>> events;  // (pair, began) in the order Box2D told them
-    bool quiet = false;  // bodies destroyed by Remove, which reports separations itself
-    static Pair Of(b2Contact* ct) {
-        uint64_t a = ct->GetFixtureA()->GetUserData().pointer, b = ct->GetFixtureB()->GetUserData().pointer;
-        return a < b ? Pair{a, b} : Pair{b, a};
-    }
-    void BeginContact(b2Contact* ct) override {
-        if (!quiet) events.emplace_back(Of(ct), true);
-    }
-    void EndContact(b2Contact* ct) override {
-        if (!quiet) events.emplace_back(Of(ct), false);
-    }
+// A box's sensor: its polygon (in metres, with Box2D's skin taken off), where it stands and its
+// proxy in the tree of fattened bounds.
+struct Sensor {
+    b2PolygonShape shape;
+    b2Transform xf;
+    int proxy = b2_nullNode;
 };
 
 struct World {
-    std::unique_ptr<b2World> world;
-    ContactLog log;
+    b2DynamicTree tree;
     std::map<uint64_t, BoxCollider2D*> boxes;
     std::set<Pair> touching;
+    std::map<uint64_t, std::set<uint64_t>> partners;  // the touching set by box
     // Elements changed since the last step: only the boxes below them are re-read.
     std::vector<WeakRef<RectTransform>> moved;
-    std::vector<uint64_t> added;  // boxes new since the last step
+    std::vector<uint64_t> added;  // boxes new or resized since the last step
     uint64_t stepMark = 1;
-    bool allMoved = true;  // re-read every box (first step, screen size changed)
+    size_t lastRead = 0;
+    bool allMoved = true;  // re-read every box (first step)
     uint64_t hook = 0;
 };
 
 World& W() {
     static World w;
     return w;
+}
+
+Sensor* SensorOf(BoxCollider2D* box, void*& slot) {
+    if (!slot) slot = new Sensor();
+    return static_cast<Sensor*>(slot);
 }
 
 enum class Report { Enter, Stay, Exit };
@@ -139,65 +136,45 @@ void QueueReparented(GameObject* go) {
     if (auto* rt = go->GetComponent<RectTransform>()) QueueMoved(rt);
 }
 
-// Moves a box's body to its element (creating the body and its sensor as needed).
-void Follow(uint64_t id, BoxCollider2D* box, b2Body*& body, Vector2& halfExtents, Vector2& bodyPos, float& bodyAngle,
-            Rect& bounds) {
+}  // namespace
+
+// Moves a box's sensor to its element; true when it changed.
+bool Physics2D::Follow(BoxCollider2D* box) {
     auto& w = W();
-    constexpr float ppm = Physics2D::PIXELS_PER_METER;
+    constexpr float ppm = PIXELS_PER_METER;
     auto* rt = box->GetComponent<RectTransform>();
     const Matrix2D m = rt ? rt->localToWorld() : Matrix2D{};
-    Vector2 c = m.Apply(box->center());
+    Vector2 c = m.Apply(box->_center);
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
-    Vector2 half{std::fabs(box->size().x) * sx / 2, std::fabs(box->size().y) * sy / 2};
+    Vector2 half{std::fabs(box->_size.x) * sx / 2, std::fabs(box->_size.y) * sy / 2};
     float angle = std::atan2(m.b, m.a);
-    if (!body) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.gravityScale = 0;
-        // Boxes at rest fall asleep; one that moves is woken, so a step costs per moved box.
-        def.allowSleep = true;
-        def.fixedRotation = true;
-        def.position.Set(c.x / ppm, c.y / ppm);
-        def.angle = angle;
-        def.userData.pointer = static_cast<uintptr_t>(id);
-        body = w.world->CreateBody(&def);
-        bodyPos = c;
-        bodyAngle = angle;
-    }
-    if (half.x != halfExtents.x || half.y != halfExtents.y) {
-        while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
+    Sensor* sn = SensorOf(box, box->_body);
+    const bool fresh = sn->proxy == b2_nullNode;
+    if (!fresh && half == box->_halfExtents && c == box->_bodyPos && angle == box->_bodyAngle) return false;
+    if (fresh || half != box->_halfExtents) {
         // Box2D adds a skin of b2_polygonRadius around polygons; take it off the box.
         float hx = std::max(half.x / ppm - b2_polygonRadius, 0.001f);
         float hy = std::max(half.y / ppm - b2_polygonRadius, 0.001f);
-        b2PolygonShape shape;
-        shape.SetAsBox(hx, hy);
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.isSensor = true;
-        fd.density = 1;
-        fd.userData.pointer = static_cast<uintptr_t>(id);
-        body->CreateFixture(&fd);
-        halfExtents = half;
-        body->SetAwake(true);
+        sn->shape.SetAsBox(hx, hy);
+        box->_halfExtents = half;
     }
-    if (c.x != bodyPos.x || c.y != bodyPos.y || angle != bodyAngle) {
-        body->SetTransform(b2Vec2(c.x / ppm, c.y / ppm), angle);
-        bodyPos = c;
-        bodyAngle = angle;
-        body->SetAwake(true);
-    }
-    body->SetLinearVelocity(b2Vec2(0, 0));
-    bounds = Rect(c.x - half.x, c.y - half.y, half.x * 2, half.y * 2);
+    b2Vec2 pos(c.x / ppm, c.y / ppm);
+    b2Vec2 shift = fresh ? b2Vec2(0, 0) : pos - sn->xf.p;
+    sn->xf.Set(pos, angle);
+    box->_bodyPos = c;
+    box->_bodyAngle = angle;
+    box->_worldBounds = Rect(c.x - half.x, c.y - half.y, half.x * 2, half.y * 2);
+    b2AABB aabb;
+    sn->shape.ComputeAABB(&aabb, sn->xf, 0);
+    if (fresh)
+        sn->proxy = w.tree.CreateProxy(aabb, reinterpret_cast<void*>(static_cast<uintptr_t>(box->_id)));
+    else
+        w.tree.MoveProxy(sn->proxy, aabb, shift);
+    return true;
 }
-
-}  // namespace
 
 void Physics2D::Add(BoxCollider2D* box) {
     auto& w = W();
-    if (!w.world) {
-        w.world = std::make_unique<b2World>(b2Vec2(0, 0));
-        w.world->SetContactListener(&w.log);
-    }
     if (w.boxes.empty()) {
         RectTransform::onTouched = &QueueMoved;
         GameObject::onReparented = &QueueReparented;
@@ -211,12 +188,16 @@ void Physics2D::Add(BoxCollider2D* box) {
 void Physics2D::Remove(BoxCollider2D* box) {
     auto& w = W();
     if (!w.boxes.erase(box->_id)) return;
-    if (box->_body && w.world) {
-        w.log.quiet = true;
-        w.world->DestroyBody(static_cast<b2Body*>(box->_body));
-        w.log.quiet = false;
+    if (auto* sn = static_cast<Sensor*>(box->_body)) {
+        if (sn->proxy != b2_nullNode) w.tree.DestroyProxy(sn->proxy);
+        delete sn;
     }
     box->_body = nullptr;
+    if (auto it = w.partners.find(box->_id); it != w.partners.end()) {
+        for (uint64_t other : it->second)
+            if (auto o = w.partners.find(other); o != w.partners.end()) o->second.erase(box->_id);
+        w.partners.erase(it);
+    }
     // The boxes it touched hear of the separation now, while it still exists.
     std::vector<Pair> gone;
     for (auto& p : w.touching)
@@ -233,28 +214,22 @@ void Physics2D::Remove(BoxCollider2D* box) {
         w.touching.clear();
         w.moved.clear();
         w.added.clear();
+        w.partners.clear();
         w.allMoved = true;
     }
 }
 
 void Physics2D::Step() {
     auto& w = W();
-    if (!w.world || w.boxes.empty()) return;
+    if (w.boxes.empty()) return;
     // Boxes on screen canvases follow the screen size (a new size queues every box below).
     Canvas::UpdateRootCanvases();
     LayoutGroup::ApplyAll();
-    // A resized box gets a new sensor: Box2D ends its contacts and begins them again.
-    w.log.events.clear();
-    auto follow = [&](uint64_t id, BoxCollider2D* box) {
-        b2Body* body = static_cast<b2Body*>(box->_body);
-        Follow(id, box, body, box->_halfExtents, box->_bodyPos, box->_bodyAngle, box->_worldBounds);
-        box->_body = body;
-    };
+    // 1. Re-read the boxes below the elements that changed, each once.
+    std::vector<BoxCollider2D*> found;
     if (w.allMoved) {
-        for (auto& [id, box] : w.boxes) follow(id, box);
+        for (auto& [id, box] : w.boxes) found.push_back(box);
     } else {
-        // Boxes below the elements that changed, each once.
-        std::vector<BoxCollider2D*> found;
         std::vector<GameObject*> stack;
         for (auto& ref : w.moved) {
             RectTransform* rt = ref.get();
@@ -278,29 +253,61 @@ void Physics2D::Step() {
                 found.push_back(it->second);
             }
         }
-        for (BoxCollider2D* b : found)
-            if (w.boxes.count(b->_id)) follow(b->_id, b);
     }
     w.moved.clear();
     w.added.clear();
     w.allMoved = false;
     ++w.stepMark;
-    w.world->Step(static_cast<float>(FrameLoop::Main().clock().fixedDeltaTime), 1, 1);
-
-    // Net change of each pair Box2D told of; every other touching pair continues.
-    std::map<Pair, bool> last;
-    for (auto& [p, began] : w.log.events)
-        if (p.first && p.second && p.first != p.second) last[p] = began;
-    w.log.events.clear();
+    w.lastRead = 0;
+    std::vector<BoxCollider2D*> changed;
+    for (BoxCollider2D* b : found) {
+        if (!w.boxes.count(b->_id)) continue;
+        ++w.lastRead;
+        if (Follow(b)) changed.push_back(b);
+    }
+    // 2. The partners of each box that changed, from the tree; every other pair stands.
+    std::map<Pair, bool> now;  // pairs with a changed box: touching after this step
+    for (BoxCollider2D* a : changed) {
+        auto* sa = static_cast<Sensor*>(a->_body);
+        b2AABB aabb;
+        sa->shape.ComputeAABB(&aabb, sa->xf, 0);
+        struct Query {
+            World* w;
+            BoxCollider2D* a;
+            Sensor* sa;
+            std::map<Pair, bool>* now;
+            bool QueryCallback(int proxy) {
+                uint64_t other = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w->tree.GetUserData(proxy)));
+                if (other == a->_id) return true;
+                auto it = w->boxes.find(other);
+                if (it == w->boxes.end()) return true;
+                auto* sb = static_cast<Sensor*>(it->second->_body);
+                if (b2TestOverlap(&sa->shape, 0, &sb->shape, 0, sa->xf, sb->xf))
+                    (*now)[a->_id < other ? Pair{a->_id, other} : Pair{other, a->_id}] = true;
+                return true;
+            }
+        } q{&w, a, sa, &now};
+        w.tree.Query(&q, aabb);
+        if (auto it = w.partners.find(a->_id); it != w.partners.end())
+            for (uint64_t other : it->second) now.emplace(a->_id < other ? Pair{a->_id, other} : Pair{other, a->_id}, false);
+    }
     std::vector<Pair> enter, stay, exit;
-    for (auto& [p, on] : last) {
+    for (auto& [p, on] : now) {
         bool was = w.touching.count(p) != 0;
         if (on && !was) enter.push_back(p);
         if (!on && was) exit.push_back(p);
     }
-    for (const Pair& p : exit) w.touching.erase(p);
+    for (const Pair& p : exit) {
+        w.touching.erase(p);
+        w.partners[p.first].erase(p.second);
+        w.partners[p.second].erase(p.first);
+    }
     for (const Pair& p : w.touching) stay.push_back(p);  // ascending, without the new ones
-    for (const Pair& p : enter) w.touching.insert(p);
+    for (const Pair& p : enter) {
+        w.touching.insert(p);
+        w.partners[p.first].insert(p.second);
+        w.partners[p.second].insert(p.first);
+    }
     for (auto& p : enter) DeliverPair(p, Report::Enter);
     for (auto& p : stay) DeliverPair(p, Report::Stay);
     for (auto& p : exit) DeliverPair(p, Report::Exit);
@@ -308,18 +315,15 @@ void Physics2D::Step() {
 
 size_t Physics2D::BoxCount() { return W().boxes.size(); }
 size_t Physics2D::TouchingPairCount() { return W().touching.size(); }
+size_t Physics2D::LastStepReadCount() { return W().lastRead; }
 
 std::vector<BoxCollider2D*> Physics2D::OverlapPointAll(Vector2 world) {
     std::vector<BoxCollider2D*> out;
     auto& w = W();
+    const b2Vec2 p(world.x / PIXELS_PER_METER, world.y / PIXELS_PER_METER);
     for (auto it = w.boxes.rbegin(); it != w.boxes.rend(); ++it) {
-        auto* body = static_cast<b2Body*>(it->second->_body);
-        if (!body) continue;
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-            if (f->TestPoint(b2Vec2(world.x / PIXELS_PER_METER, world.y / PIXELS_PER_METER))) {
-                out.push_back(it->second);
-                break;
-            }
+        auto* sn = static_cast<Sensor*>(it->second->_body);
+        if (sn && sn->proxy != b2_nullNode && sn->shape.TestPoint(sn->xf, p)) out.push_back(it->second);
     }
     return out;
 }

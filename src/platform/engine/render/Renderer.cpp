@@ -1076,6 +1076,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // A hidden window (offscreen runs, screenshots) is shown by nobody: the software renderer
+    // writes its surface directly instead of going through a GL texture.
+    if (hidden) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<Renderer> rd(new Renderer());
     auto& im = *rd->_impl;
     im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
