@@ -12,10 +12,12 @@
 // Targets: dragging <= 1 ms a frame, scrolling <= 4 ms, contacts <= 0.5 ms a step.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
-#include <fstream>
+#include <cmath>
+#include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics2D.h"
@@ -35,12 +37,8 @@ using namespace engine;
 
 constexpr float kBlockW = 170, kBlockH = 40, kStackGap = 40;
 
-size_t ResidentBytes() {
-    std::ifstream in("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    in >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
+// Bytes in use on the heap.
+size_t HeapBytes() { return mallinfo2().uordblks; }
 
 struct Workspace {
     std::unique_ptr<Renderer> renderer;
@@ -58,7 +56,7 @@ struct Workspace {
         auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
         auto* root = RectTransform::Create("canvas");
         root->gameObject()->AddComponent<Canvas>()->worldCamera = cam;
-        size_t before = ResidentBytes();
+        size_t before = HeapBytes();
         view = RectTransform::Create("workspace", root);
         view->SetAnchors({0, 0}, {1, 1});
         view->SetSizeDelta({0, 0});
@@ -132,7 +130,7 @@ struct Workspace {
                 }
             }
         }
-        builtBytes = ResidentBytes() - before;
+        builtBytes = HeapBytes() - before;
         FrameLoop::Main().Step(0.02);
         renderer->Render();
     }
@@ -196,8 +194,10 @@ void BM_Drag(benchmark::State& state) {
         for (auto& b : s->gameObject()->children())
             if (b->GetComponent<RenderCache>()->rebuildCount() > 0) ++cachedBlocks;
     state.counters["cached_blocks"] = static_cast<double>(cachedBlocks);
+    // Texture memory of the block caches (the layer taken off).
     state.counters["texture_bytes_per_cached_block"] =
-        cachedBlocks ? static_cast<double>(stats.cachedPixels * 4 - 1280 * 800 * 4) / cachedBlocks : 0;
+        cachedBlocks ? static_cast<double>(stats.cachedPixels - stats.layerPixels) * 4 / cachedBlocks : 0;
+    state.counters["layer_bytes"] = static_cast<double>(stats.layerPixels) * 4;
     state.counters["scene_bytes_per_block"] = static_cast<double>(ws.builtBytes) / count;
     state.counters["layer_builds_last_frame"] = stats.layerBuilds;
     double full = ws.FullDrawingMs(move, count > 5000 ? 2 : 5);

@@ -99,10 +99,27 @@ struct Renderer::Impl : DrawContext {
         float tx = 0, ty = 0;   // layers: full position
         Rect area;              // layers: world pixels covered
         float relX = 0, relY = 0;  // caches: texture corner minus the element's origin
+        // Layers: the element's own version and its children as built, to tell a scroll (every
+        // child moved by the same whole pixels, nothing else changed) from other changes.
+        uint64_t selfVersion = 0;
+        struct Child {
+            GameObject* go;
+            uint64_t version;
+            bool active;
+            float a, b, c, d, tx, ty;
+        };
+        std::vector<Child> children;
+        SDL_Texture* spare = nullptr;  // the other texture of a scrolled layer
+        bool isLayer = false;
     };
     std::unordered_map<uint64_t, Cached> cached;
     uint64_t nextSlot = 1;
-    size_t cachedPixels = 0;
+    size_t cachedPixels = 0;  // all cache and layer textures
+    size_t layerPixels = 0;   // of which layers
+    void Count(const Cached& e, size_t px, bool add) {
+        cachedPixels = add ? cachedPixels + px : cachedPixels - px;
+        if (e.isLayer) layerPixels = add ? layerPixels + px : layerPixels - px;
+    }
 
     // ---- what the last drawn frame showed ----
     uint64_t lastSeq = 0;
@@ -116,8 +133,10 @@ struct Renderer::Impl : DrawContext {
             for (auto& [k, e] : *m) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : textTex)
             if (e.tex) SDL_DestroyTexture(e.tex);
-        for (auto& [k, e] : cached)
+        for (auto& [k, e] : cached) {
             if (e.tex) SDL_DestroyTexture(e.tex);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+        }
         for (auto* t : scratch)
             if (t) SDL_DestroyTexture(t);
         if (back) SDL_DestroyTexture(back);
@@ -673,8 +692,12 @@ struct Renderer::Impl : DrawContext {
         if (tw <= 0 || th <= 0) return false;
         if (e.tex && (e.tw != tw || e.th != th || e.opaque != opaque)) {
             SDL_DestroyTexture(e.tex);
-            cachedPixels -= static_cast<size_t>(e.tw) * e.th;
             e.tex = nullptr;
+            if (e.spare) Count(e, static_cast<size_t>(e.tw) * e.th, false);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+            e.spare = nullptr;
+            Count(e, static_cast<size_t>(e.tw) * e.th, false);
+            e.tw = e.th = 0;
         }
         SDL_Texture* into = nullptr;
         if (opaque) {
@@ -715,9 +738,12 @@ struct Renderer::Impl : DrawContext {
         }
         PopView();
         limitOn = wasLimit;
+        if (e.tex && e.tw == 0) {
+            Count(e, static_cast<size_t>(tw) * th, true);
+            e.tw = tw;
+            e.th = th;
+        }
         if (!ok) return false;
-        if (e.tw != tw || e.th != th || !e.tex) {}
-        if (e.tw * e.th != tw * th || e.tw == 0) cachedPixels += static_cast<size_t>(tw) * th;
         e.tw = tw;
         e.th = th;
         e.opaque = opaque;
@@ -780,6 +806,7 @@ struct Renderer::Impl : DrawContext {
     }
 
     // Whether the element's own graphic is an opaque plain rectangle covering world `area`.
+    // (A layer drawn so needs no blending and can be scrolled by copying.)
     bool OpaqueOver(const Parts& p, const WalkState& st, const Rect& area) {
         if (p.graphicCount != 1 || p.shadow || !p.showMaskGraphic || st.alpha < 1) return false;
         auto* img = dynamic_cast<Image*>(p.graphics[0]);
@@ -789,6 +816,80 @@ struct Renderer::Impl : DrawContext {
         Rect wr = p.rt->worldRect();
         return std::round(wr.xMin()) <= area.xMin() && std::round(wr.yMin()) <= area.yMin() && std::round(wr.xMax()) >= area.xMax() &&
                std::round(wr.yMax()) >= area.yMax();
+    }
+
+    void KeepChildren(Cached& e, GameObject* go) {
+        e.selfVersion = go->selfDrawVersion();
+        e.children.clear();
+        for (auto& ch : go->children()) {
+            auto* crt = ch->GetComponent<RectTransform>();
+            Matrix2D cm = crt ? crt->localToWorld() : Matrix2D{};
+            e.children.push_back({ch.get(), ch->drawVersion(), ch->activeInHierarchy(), cm.a, cm.b, cm.c, cm.d, cm.tx, cm.ty});
+        }
+    }
+
+    // A layer whose children all moved by the same whole pixels and nothing else changed: the
+    // old picture is copied shifted into the spare texture and only the uncovered strips drawn.
+    bool Scrolled(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
+                  int x0, int y0, int x1, int y1) {
+        if (!e.tex || !e.opaque || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d ||
+            e.tx != m.tx || e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
+            e.children.size() != go->childCount() || !OpaqueOver(p, st, ia))
+            return false;
+        float dx = 0, dy = 0;
+        bool first = true;
+        for (size_t i = 0; i < e.children.size(); ++i) {
+            const auto& k = e.children[i];
+            GameObject* ch = go->GetChild(i);
+            auto* crt = ch->GetComponent<RectTransform>();
+            if (k.go != ch || k.version != ch->drawVersion() || k.active != ch->activeInHierarchy() || !crt) return false;
+            if (!k.active) continue;
+            const Matrix2D& cm = crt->localToWorld();
+            if (cm.a != k.a || cm.b != k.b || cm.c != k.c || cm.d != k.d) return false;
+            float ddx = cm.tx - k.tx, ddy = cm.ty - k.ty;
+            if (first) {
+                dx = ddx;
+                dy = ddy;
+                first = false;
+            } else if (ddx != dx || ddy != dy) {
+                return false;
+            }
+        }
+        const int ix = static_cast<int>(std::lround(dx)), iy = static_cast<int>(std::lround(dy));
+        const int tw = x1 - x0, th = y1 - y0;
+        if (first || std::fabs(dx - ix) > 1e-3f || std::fabs(dy - iy) > 1e-3f || std::abs(ix) >= tw / 2 || std::abs(iy) >= th / 2) return false;
+        if (!e.spare) {
+            e.spare = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            if (!e.spare) return false;
+            Count(e, static_cast<size_t>(tw) * th, true);
+        }
+        SDL_SetTextureBlendMode(e.spare, SDL_BLENDMODE_NONE);
+        const bool wasLimit = limitOn;
+        const Rect wasArea = limit;
+        PushView(e.spare, static_cast<float>(x0), static_cast<float>(y1), tw, th);
+        SDL_Rect dst{ix, -iy, tw, th};
+        SDL_RenderCopy(r, e.tex, nullptr, &dst);
+        ++stats.drawCalls;
+        // Uncovered strips, world pixels.
+        std::vector<Rect> strips;
+        const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0), fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+        if (ix > 0) strips.push_back(Rect::MinMax(fx0, fy0, fx0 + ix, fy1));
+        if (ix < 0) strips.push_back(Rect::MinMax(fx1 + ix, fy0, fx1, fy1));
+        if (iy > 0) strips.push_back(Rect::MinMax(fx0, fy0, fx1, fy0 + iy));
+        if (iy < 0) strips.push_back(Rect::MinMax(fx0, fy1 + iy, fx1, fy1));
+        WalkState inner = st;
+        inner.clipped = false;
+        for (const Rect& strip : strips) {
+            limitOn = true;
+            limit = strip;
+            Visit(go, inner, false, true, true);
+        }
+        PopView();
+        limitOn = wasLimit;
+        limit = wasArea;
+        std::swap(e.tex, e.spare);
+        KeepChildren(e, go);
+        return true;
     }
 
     bool DrawLayer(GameObject* go, const Parts& p, const WalkState& st) {
@@ -802,16 +903,19 @@ struct Renderer::Impl : DrawContext {
         if (x1 <= x0 || y1 <= y0) return true;
         Rect ia = Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
         Cached& e = Slot(p.layer->slot, p.layer);
+        e.isLayer = true;
         e.lastUsed = frame;
         Rect rect = p.rt->rect();
         const bool fresh = e.tex && e.version == go->layerVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
                            e.d == m.d && e.tx == m.tx && e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.area == ia;
-        if (!fresh) {
-            // The element's own opaque graphic may cover less than its children; clip to it.
+        if (!fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1)) {
+            ++stats.layerScrolls;
+        } else if (!fresh) {
             bool opaque = OpaqueOver(p, st, ia);
             if (!Build(e, go, st, x0, y0, x1, y1, opaque, true)) return false;
             p.layer->CountRebuild();
             ++stats.layerBuilds;
+            KeepChildren(e, go);
             e.version = go->layerVersion();
             e.rect = rect;
             e.a = m.a;
@@ -981,6 +1085,8 @@ struct Renderer::Impl : DrawContext {
         if (frame % 120 == 0) Evict();
         stats.textures = spriteTex.size() + textTex.size() + shapeTex.size() + cached.size();
         stats.cachedPixels = cachedPixels;
+        stats.layerPixels = layerPixels;
+        stats.cacheTextures = cached.size();
         lastSeq = seq;
         lastW = w;
         lastH = h;
@@ -1004,14 +1110,23 @@ struct Renderer::Impl : DrawContext {
         sweep(spriteTex);
         sweep(textTex);
         sweep(shapeTex);
-        for (auto it = cached.begin(); it != cached.end();) {
+        // Cached subtrees and layers live while their element does, within a pixel budget:
+        // over it, the least recently drawn go first.
+        auto drop = [&](std::unordered_map<uint64_t, Cached>::iterator it) {
             Cached& e = it->second;
-            if (!e.owner || frame - e.lastUsed > RenderLimits::UNUSED_FRAMES || cachedPixels > RenderLimits::MAX_CACHE_PIXELS_TOTAL) {
-                if (e.tex) SDL_DestroyTexture(e.tex);
-                cachedPixels -= static_cast<size_t>(e.tw) * e.th;
-                it = cached.erase(it);
-            } else {
-                ++it;
+            if (e.tex) SDL_DestroyTexture(e.tex);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+            Count(e, static_cast<size_t>(e.tw) * e.th * (e.spare ? 2 : 1), false);
+            return cached.erase(it);
+        };
+        for (auto it = cached.begin(); it != cached.end();) it = it->second.owner ? std::next(it) : drop(it);
+        if (cachedPixels > RenderLimits::MAX_CACHE_PIXELS_TOTAL || cached.size() > RenderLimits::MAX_CACHE_TEXTURES) {
+            std::vector<std::pair<int64_t, uint64_t>> order;
+            for (auto& [k, e] : cached) order.emplace_back(e.lastUsed, k);
+            std::sort(order.begin(), order.end());
+            for (auto& [used, k] : order) {
+                if (cachedPixels <= RenderLimits::MAX_CACHE_PIXELS_TOTAL * 3 / 4 && cached.size() <= RenderLimits::MAX_CACHE_TEXTURES * 3 / 4) break;
+                drop(cached.find(k));
             }
         }
     }

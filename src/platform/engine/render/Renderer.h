@@ -73,8 +73,11 @@ public:
         int culled = 0;           // subtrees skipped by their bounds
         int cacheBuilds = 0;      // cached subtrees drawn anew
         int layerBuilds = 0;
+        int layerScrolls = 0;     // layers moved by copying, only uncovered strips drawn
         int64_t redrawnPixels = 0;
         size_t cachedPixels = 0;  // held by cache and layer textures
+        size_t layerPixels = 0;   // of which layers
+        size_t cacheTextures = 0; // cached subtrees and layers kept
     };
     Stats lastStats() const;
 
