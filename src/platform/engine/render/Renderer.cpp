@@ -632,12 +632,13 @@ struct Renderer::Impl : DrawContext {
             for (size_t i = 0; i < go->childCount(); ++i) Visit(go->GetChild(i), st, false, false, inLayer);
             return;
         }
-        Record(go, p.rt);
+        const Rect wb = WorldBounds(go, p.rt);
+        Record(go, p.rt, wb);
         if (options.culling) {
             Rect area = ViewRect();
             if (st.clipped) area = area.Intersect(st.clip);
             if (limitOn) area = area.Intersect(limit);
-            if (!Overlaps(WorldBounds(go, p.rt), area)) {
+            if (!Overlaps(wb, area)) {
                 ++stats.culled;
                 return;
             }
@@ -655,7 +656,7 @@ struct Renderer::Impl : DrawContext {
     }
 
     // Remembers what the element looked like when drawn (for the next frame's changed area).
-    void Record(GameObject* go, RectTransform* rt) {
+    void Record(GameObject* go, RectTransform* rt, const Rect& wb) {
         auto& rec = rt->drawRecord;
         rec.owner = id;
         rec.frame = frame;
@@ -663,7 +664,7 @@ struct Renderer::Impl : DrawContext {
         rec.selfVersion = go->selfDrawVersion();
         rec.layerVersion = go->layerVersion();
         rec.rtVersion = rt->version();
-        rec.world = WorldBounds(go, rt);
+        rec.world = wb;
     }
 
     // ---- building textures ----
