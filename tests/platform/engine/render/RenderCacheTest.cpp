@@ -2,9 +2,15 @@
 
 #include <cstdlib>
 
+#include "platform/engine/input/Input.h"
+#include "platform/engine/prefab/Prefab.h"
+#include "platform/engine/render/Fonts.h"
 #include "platform/engine/render/RenderCache.h"
+#include "platform/engine/render/RenderLimits.h"
 #include "platform/engine/render/RenderLayer.h"
 #include "platform/engine/render/Sprite.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/UiStyle.h"
 #include "support/UiTestSupport.h"
 
 using namespace engine;
@@ -197,6 +203,83 @@ TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreens
     auto [worst2, count2] = Diff(shown2, FullDrawing());
     EXPECT_EQ(count2, 0);
     EXPECT_LE(worst2, 2);
+}
+
+TEST_F(RenderCacheTest, APressedButtonRedrawsItsOwnAreaAndAnIdleScreenNothing) {
+    UiStyle::Reload();
+    std::vector<Button*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        buttons.push_back(Button::Create(canvas->gameObject(), "b" + std::to_string(i), "按钮 Button " + std::to_string(i)));
+        buttons[i]->rectTransform()->SetAnchoredPosition({-150.f + 300 * (i % 2), -80.f + 160 * (i / 2)});
+    }
+    renderer->SetAutoRender(true, false);
+    Frames(30);
+    EXPECT_TRUE(renderer->lastStats().skipped) << "at rest: nothing drawn";
+
+    // A finger on one button: its colour changes, and only around it is drawn again.
+    Vector2 at = buttons[3]->rectTransform()->worldRect().center();
+    Input::InjectPointerDown(at);
+    Frames(1);
+    ASSERT_EQ(buttons[3]->targetGraphic->color(), UiStyle::GetColor("button.pressed"));
+    EXPECT_FALSE(renderer->lastStats().skipped);
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 4);
+    auto shown = Picture();
+    renderer->SetAutoRender(false);
+    auto [worst, count] = Diff(shown, FullDrawing());
+    EXPECT_EQ(count, 0);
+    renderer->SetAutoRender(true, false);
+    Input::InjectPointerUp(at);
+    Frames(30);
+    EXPECT_TRUE(renderer->lastStats().skipped);
+    auto shown2 = Picture();
+    renderer->SetAutoRender(false);
+    auto [worst2, count2] = Diff(shown2, FullDrawing());
+    EXPECT_EQ(count2, 0) << "released: back to the resting picture";
+}
+
+TEST_F(RenderCacheTest, LayoutsNameCachesAndLayers) {
+    auto prefab = Prefab::Parse(R"({
+      "name": "Workspace",
+      "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      "components": [{"type": "Image", "color": "#EEF0F4"}, {"type": "RectMask2D"}, {"type": "RenderLayer"}],
+      "children": [{"name": "Block", "rect": {"sizeDelta": [120, 40]},
+                    "components": [{"type": "Image", "color": "#3080F0", "cornerRadius": 8}, {"type": "RenderCache"}]}]
+    })");
+    ASSERT_TRUE(prefab);
+    GameObject* ws = prefab->Instantiate(canvas->gameObject());
+    ASSERT_TRUE(ws->GetComponent<RenderLayer>());
+    auto* cache = ws->Find("Block")->GetComponent<RenderCache>();
+    ASSERT_TRUE(cache);
+    renderer->Render();
+    EXPECT_EQ(cache->rebuildCount(), 1u);
+    EXPECT_EQ(ws->GetComponent<RenderLayer>()->rebuildCount(), 1u);
+    EXPECT_TRUE(bbtest::ColorNear(PixelAt(320, 200), Color(0x30 / 255.f, 0x80 / 255.f, 0xF0 / 255.f)));
+}
+
+TEST_F(RenderCacheTest, OneFontPerFaceWhateverTheSizesAndABoundedGlyphCache) {
+    for (float size : {10.f, 14.f, 18.f, 24.f, 33.f, 48.f}) {
+        auto* rt = RectTransform::Create("t", canvas->gameObject());
+        rt->SetSizeDelta({600, 60});
+        rt->SetAnchoredPosition({0, -150 + size * 5});
+        auto* t = rt->gameObject()->AddComponent<Text>();
+        t->SetText("前进 Move → ✓ 🙂");
+        t->SetFontSize(size);
+        t->settings.fontStyle = size > 30 ? FontStyle::Bold : FontStyle::Normal;
+    }
+    renderer->Render();
+    EXPECT_GE(Fonts::OpenFontCount(), 1);
+    EXPECT_LE(Fonts::OpenFontCount(), 4) << "regular, bold and their fall-backs, each opened once";
+    // More distinct characters than the cache holds.
+    std::string many;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + RenderLimits::MAX_GLYPHS + 200; ++cp) {
+        char buf[4] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+        many += buf;
+    }
+    TextSettings ts;
+    ts.fontSize = 8;
+    EXPECT_GT(Fonts::Measure(many, ts, 0).x, 0);
+    EXPECT_LE(Fonts::CachedGlyphCount(), RenderLimits::MAX_GLYPHS);
+    EXPECT_LE(Fonts::OpenFontCount(), 4);
 }
 
 }  // namespace
