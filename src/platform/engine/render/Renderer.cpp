@@ -825,7 +825,7 @@ struct Renderer::Impl : DrawContext {
         for (auto& ch : go->children()) {
             auto* crt = ch->GetComponent<RectTransform>();
             Matrix2D cm = crt ? crt->localToWorld() : Matrix2D{};
-            e.children.push_back({ch.get(), ch->drawVersion(), ch->activeInHierarchy(), cm.a, cm.b, cm.c, cm.d, cm.tx, cm.ty});
+            e.children.push_back({ch.get(), ch->layerVersion(), ch->activeInHierarchy(), cm.a, cm.b, cm.c, cm.d, cm.tx, cm.ty});
         }
     }
 
@@ -843,7 +843,7 @@ struct Renderer::Impl : DrawContext {
             const auto& k = e.children[i];
             GameObject* ch = go->GetChild(i);
             auto* crt = ch->GetComponent<RectTransform>();
-            if (k.go != ch || k.version != ch->drawVersion() || k.active != ch->activeInHierarchy() || !crt) return false;
+            if (k.go != ch || k.version != ch->layerVersion() || k.active != ch->activeInHierarchy() || !crt) return false;
             if (!k.active) continue;
             const Matrix2D& cm = crt->localToWorld();
             if (cm.a != k.a || cm.b != k.b || cm.c != k.c || cm.d != k.d) return false;
@@ -998,6 +998,34 @@ struct Renderer::Impl : DrawContext {
         for (auto& ch : go->children()) ChangedAreas(ch.get(), &rec, out, all);
     }
 
+    void DrawCanvases(const std::vector<Canvas*>& canvases) {
+        for (Canvas* c : canvases) {
+            Camera* cam = c->camera();
+            WalkState st;
+            st.mask = cam ? cam->cullingMask : (1 << LAYER_UI);
+            if (!c->isRootCanvas()) {
+                // Groups and masks above a nested canvas still apply to it.
+                std::vector<GameObject*> chain;
+                for (GameObject* g = c->gameObject()->parent(); g; g = g->parent()) chain.push_back(g);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    GameObject* g = *it;
+                    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->enabled())
+                        st.alpha = cg->ignoreParentGroups ? cg->alpha : st.alpha * cg->alpha;
+                    bool m = false;
+                    if (auto* rm = g->GetComponent<RectMask2D>(); rm && rm->enabled()) m = true;
+                    if (auto* mk = g->GetComponent<Mask>(); mk && mk->enabled()) m = true;
+                    if (m)
+                        if (auto* rt = g->GetComponent<RectTransform>()) {
+                            Rect wr = rt->worldRect();
+                            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
+                            st.clipped = true;
+                        }
+                }
+            }
+            Visit(c->gameObject(), st, true, false, false);
+        }
+    }
+
     bool Draw(Color clear) {
         stats = {};
         SDL_GetRendererOutputSize(r, &w, &h);
@@ -1026,59 +1054,62 @@ struct Renderer::Impl : DrawContext {
         if (!all)
             for (Canvas* c : canvases) ChangedAreas(c->gameObject(), nullptr, areas, all);
         Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
-        Rect dirty(0, 0, -1, -1);
+        std::vector<Rect> passes;  // separate changed areas, whole pixels
         if (!all) {
-            for (const Rect& a : areas) dirty = Union(dirty, a);
-            if (IsEmpty(dirty) || !Overlaps(dirty, screen)) {
+            for (Rect a : areas) {
+                if (!Overlaps(a, screen)) continue;
+                a = a.Intersect(screen);
+                a = Rect::MinMax(std::floor(a.xMin()), std::floor(a.yMin()), std::ceil(a.xMax()), std::ceil(a.yMax()));
+                // Areas that touch or nearly touch are drawn as one.
+                for (bool merged = true; merged;) {
+                    merged = false;
+                    for (size_t i = 0; i < passes.size(); ++i) {
+                        Rect grown(passes[i].x - 8, passes[i].y - 8, passes[i].width + 16, passes[i].height + 16);
+                        if (!Overlaps(grown, a)) continue;
+                        a = Union(a, passes[i]);
+                        passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(i));
+                        merged = true;
+                        break;
+                    }
+                }
+                passes.push_back(a);
+            }
+            if (passes.empty()) {
                 lastSeq = seq;
                 stats.skipped = true;
                 return false;
             }
-            dirty = dirty.Intersect(screen);
-            dirty = Rect::MinMax(std::floor(dirty.xMin()), std::floor(dirty.yMin()), std::ceil(dirty.xMax()), std::ceil(dirty.yMax()));
-            if (dirty.width * dirty.height >= 0.9f * w * h) all = true;
+            if (passes.size() > 4) {
+                Rect box(0, 0, -1, -1);
+                for (const Rect& a : passes) box = Union(box, a);
+                passes.assign(1, box);
+            }
+            double area = 0;
+            for (const Rect& a : passes) area += static_cast<double>(a.width) * a.height;
+            if (area >= 0.9 * w * h) all = true;
         }
+        if (all) passes.assign(1, screen);
         views.clear();
         views.push_back(View{back, 0, static_cast<float>(h), w, h});
         SetView(views.back());
-        limitOn = !all;
-        limit = dirty;
-        stats.redrawnPixels = all ? static_cast<int64_t>(w) * h : static_cast<int64_t>(dirty.width * dirty.height);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_Color b = ToSdl(bg);
-        SDL_SetRenderDrawColor(r, b.r, b.g, b.b, 255);
-        if (all) {
-            SDL_RenderClear(r);
-        } else {
-            ApplyClip(false, {});
-            SDL_Rect dr{static_cast<int>(dirty.x), h - static_cast<int>(dirty.yMax()), static_cast<int>(dirty.width), static_cast<int>(dirty.height)};
-            SDL_RenderFillRect(r, &dr);
-        }
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        for (Canvas* c : canvases) {
-            Camera* cam = c->camera();
-            WalkState st;
-            st.mask = cam ? cam->cullingMask : (1 << LAYER_UI);
-            if (!c->isRootCanvas()) {
-                // Groups and masks above a nested canvas still apply to it.
-                std::vector<GameObject*> chain;
-                for (GameObject* g = c->gameObject()->parent(); g; g = g->parent()) chain.push_back(g);
-                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                    GameObject* g = *it;
-                    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->enabled())
-                        st.alpha = cg->ignoreParentGroups ? cg->alpha : st.alpha * cg->alpha;
-                    bool m = false;
-                    if (auto* rm = g->GetComponent<RectMask2D>(); rm && rm->enabled()) m = true;
-                    if (auto* mk = g->GetComponent<Mask>(); mk && mk->enabled()) m = true;
-                    if (m)
-                        if (auto* rt = g->GetComponent<RectTransform>()) {
-                            Rect wr = rt->worldRect();
-                            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
-                            st.clipped = true;
-                        }
-                }
+        for (const Rect& pass : passes) {
+            limitOn = !all;
+            limit = pass;
+            stats.redrawnPixels += static_cast<int64_t>(pass.width * pass.height);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_Color b = ToSdl(bg);
+            SDL_SetRenderDrawColor(r, b.r, b.g, b.b, 255);
+            if (all) {
+                SDL_RenderSetClipRect(r, nullptr);
+                clipOn = false;
+                SDL_RenderClear(r);
+            } else {
+                ApplyClip(false, {});
+                SDL_Rect dr{static_cast<int>(pass.x), h - static_cast<int>(pass.yMax()), static_cast<int>(pass.width), static_cast<int>(pass.height)};
+                SDL_RenderFillRect(r, &dr);
             }
-            Visit(c->gameObject(), st, true, false, false);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            DrawCanvases(canvases);
         }
         limitOn = false;
         SDL_RenderSetClipRect(r, nullptr);

@@ -199,6 +199,7 @@ TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreens
     blocks[0]->SetAnchoredPosition({300, -330});
     blocks[8]->gameObject()->SetActive(false);
     ASSERT_TRUE(renderer->Render());
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 4) << "three small areas, not their box";
     auto shown2 = Picture();
     auto [worst2, count2] = Diff(shown2, FullDrawing());
     EXPECT_EQ(count2, 0);
