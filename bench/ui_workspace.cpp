@@ -2,7 +2,8 @@
 // the editor's shape (rounded body with outline, label, one or two fields, four snap boxes),
 // in stacks of ten, each block a RenderCache boundary, the workspace a RenderLayer.
 //
-//   BM_Drag      one stack excluded from the layer and moved every frame (zoom 1 and 0.35);
+//   BM_Drag      one stack excluded from the layer and moved every frame (zoom 1 and 0.35),
+//                with the hit test a pointer move makes;
 //   BM_Scroll    the whole workspace moved every frame (the layer is redrawn from the caches);
 //   BM_Contacts  one physics step with a stack moving among every other block's snap boxes.
 //
@@ -19,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/input/EventSystem.h"
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/render/RenderCache.h"
@@ -184,10 +186,13 @@ void BM_Drag(benchmark::State& state) {
     stack->gameObject()->SetAsLastSibling();
     ws.renderer->Render();
     auto move = [&](int i) { stack->SetAnchoredPosition({40.f + (i % 200) * 3.f, -30.f - (i % 100) * 2.f}); };
+    size_t hits = 0;
     double ms = Measure(state, [&](int i) {
         move(i);
+        hits += EventSystem::Current().RaycastAll({300.f + (i % 200) * 3.f, 500.f - (i % 100) * 2.f}).size();
         ws.renderer->Render();
     });
+    benchmark::DoNotOptimize(hits);
     auto stats = ws.renderer->lastStats();
     size_t cachedBlocks = 0;
     for (auto* s : ws.stacks)

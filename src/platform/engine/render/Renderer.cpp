@@ -470,74 +470,11 @@ struct Renderer::Impl : DrawContext {
     static bool Overlaps(const Rect& a, const Rect& b) {
         return !IsEmpty(a) && a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
     }
-    static Rect Transformed(const Matrix2D& m, const Rect& b) {
-        if (IsEmpty(b)) return b;
-        Vector2 p[4] = {m.Apply({b.xMin(), b.yMin()}), m.Apply({b.xMax(), b.yMin()}), m.Apply({b.xMin(), b.yMax()}), m.Apply({b.xMax(), b.yMax()})};
-        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-        for (auto& q : p) {
-            x0 = std::min(x0, q.x);
-            x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y);
-            y1 = std::max(y1, q.y);
-        }
-        return Rect::MinMax(x0, y0, x1, y1);
-    }
-    static constexpr float kHuge = 1e7f;
 
-    // Everything the subtree may draw, in the element's own units (cached per draw version and
-    // rect: an unchanged subtree costs one comparison).
-    Rect LocalBounds(GameObject* go, RectTransform* rt) {
-        auto& rec = rt->drawRecord;
-        Rect rect = rt->rect();
-        if (rec.boundsVersion == go->drawVersion() && rec.boundsVersion != 0 && rec.boundsRect == rect) return rec.localBounds;
-        Rect b(0, 0, -1, -1);
-        if (go->activeInHierarchy()) {
-            bool masks = false;
-            Rect own(0, 0, -1, -1);
-            Vector2 shadow{};
-            bool hasShadow = false;
-            for (auto& sp : go->components()) {
-                Component* c = sp.get();
-                if (c->IsDestroyed() || !c->enabled()) continue;
-                if (auto* g = dynamic_cast<Graphic*>(c)) own = Union(own, g->DrawBounds(rect));
-                else if (dynamic_cast<RectMask2D*>(c) || dynamic_cast<Mask*>(c)) masks = true;
-                else if (auto* sh = dynamic_cast<Shadow*>(c)) { shadow = sh->effectDistance; hasShadow = true; }
-            }
-            if (hasShadow && !IsEmpty(own)) own = Union(own, Rect(own.x + shadow.x, own.y + shadow.y, own.width, own.height));
-            Rect kids(0, 0, -1, -1);
-            for (auto& ch : go->children()) {
-                GameObject* cg = ch.get();
-                if (!cg->activeInHierarchy()) continue;
-                auto* crt = cg->GetComponent<RectTransform>();
-                if (!crt) {
-                    kids = Rect(-kHuge, -kHuge, 2 * kHuge, 2 * kHuge);
-                    break;
-                }
-                Rect cb = LocalBounds(cg, crt);
-                if (IsEmpty(cb)) continue;
-                Vector3 lp = crt->localPosition();
-                Matrix2D lm = Matrix2D::TRS(lp, crt->localRotation(), {crt->localScale().x, crt->localScale().y});
-                kids = Union(kids, Transformed(lm, cb));
-            }
-            if (masks && !IsEmpty(kids)) {
-                kids = kids.Intersect(rect);
-                if (kids.width <= 0 || kids.height <= 0) kids = Rect(0, 0, -1, -1);
-            }
-            b = Union(own, kids);
-        }
-        rec.boundsVersion = go->drawVersion();
-        rec.localBounds = b;
-        rec.boundsRect = rect;
-        return b;
-    }
+    Rect LocalBounds(GameObject* go, RectTransform* rt) { return UiTree::SubtreeLocalBounds(go, rt); }
 
     // World pixels the subtree may cover (one pixel of margin for edges).
-    Rect WorldBounds(GameObject* go, RectTransform* rt) {
-        Rect lb = LocalBounds(go, rt);
-        if (IsEmpty(lb)) return lb;
-        Rect wb = Transformed(rt->localToWorld(), lb);
-        return Rect(wb.x - 1, wb.y - 1, wb.width + 2, wb.height + 2);
-    }
+    Rect WorldBounds(GameObject* go, RectTransform* rt) { return UiTree::SubtreeWorldBounds(go, rt); }
 
     // ---- the walk ----
     struct WalkState {
