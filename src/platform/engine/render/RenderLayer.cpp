@@ -17,6 +17,10 @@ void RenderLayer::OnDestroy() {
 
 void RenderLayer::SetExcluded(GameObject* child, bool excluded) {
     if (!child || child == gameObject()) return;
+    // Only a descendant: one left out of another layer would be drawn by neither.
+    GameObject* g = child->parent();
+    while (g && g != gameObject()) g = g->parent();
+    if (!g && excluded) return;
     _excluded.erase(std::remove_if(_excluded.begin(), _excluded.end(),
                                    [&](const WeakRef<GameObject>& r) { return !r || r.get() == child; }),
                     _excluded.end());

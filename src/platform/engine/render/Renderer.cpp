@@ -128,7 +128,18 @@ struct Renderer::Impl : DrawContext {
     int lastW = -1, lastH = -1;
     bool drewOnce = false;
 
+    // A window uncovered or resized by the system shows the kept frame again at the next Present.
+    static int OnWindowEvent(void* self, SDL_Event* ev) {
+        auto* im = static_cast<Impl*>(self);
+        if (ev->type == SDL_WINDOWEVENT && im->window && ev->window.windowID == SDL_GetWindowID(im->window) &&
+            (ev->window.event == SDL_WINDOWEVENT_EXPOSED || ev->window.event == SDL_WINDOWEVENT_SHOWN ||
+             ev->window.event == SDL_WINDOWEVENT_RESTORED))
+            im->unpresented = true;
+        return 0;
+    }
+
     ~Impl() override {
+        if (window) SDL_DelEventWatch(&Impl::OnWindowEvent, this);
         for (auto* m : {&spriteTex, &shapeTex})
             for (auto& [k, e] : *m) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : textTex)
@@ -1174,6 +1185,7 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         return nullptr;
     }
     SDL_GetRendererOutputSize(im.r, &im.w, &im.h);
+    SDL_AddEventWatch(&Impl::OnWindowEvent, &im);
     Screen::SetSize(im.w, im.h);
     Fonts::Init();
     g_main = rd.get();
