@@ -2,10 +2,15 @@
 // step) and drawing, with 2,000 elements (rounded panels, pictures, texts) and 1,000 trigger
 // boxes. "frame_share" is the frame time as a share of a 16.7 ms frame (60 fps).
 // The Moving variant shifts the whole tree each frame, so every rect and box is recomputed.
+// "vs_every_element" compares the frame with the same frames drawn the way every frame used to
+// be drawn (every element anew, no skipping, no culling), measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics2D.h"
+#include "platform/engine/render/RenderCache.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Sprite.h"
 #include "platform/engine/scene/Scene.h"
@@ -28,6 +33,7 @@ public:
 
 void BM_UiFrame(benchmark::State& state) {
     const bool moving = state.range(0) != 0;
+    const bool cached = state.range(1) != 0;  // each block a RenderCache boundary
     Scene::Current().Reset();
     auto& loop = FrameLoop::Main();
     loop.Reset();
@@ -54,6 +60,7 @@ void BM_UiFrame(benchmark::State& state) {
         auto* img = block->gameObject()->AddComponent<Image>();
         img->cornerRadius = 8;
         img->SetColor(Color(0.2f + (i % 5) * 0.15f, 0.6f, 0.9f, 1));
+        if (cached) block->gameObject()->AddComponent<RenderCache>();
         ++elements;
         auto* label = RectTransform::Create("label", block);
         label->SetAnchors({0, 0}, {1, 1});
@@ -80,21 +87,37 @@ void BM_UiFrame(benchmark::State& state) {
     loop.Step(0.02);
     renderer->Render();
     float dx = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         if (moving) content->SetAnchoredPosition({dx = dx > 0 ? 0.f : 1.f, 0});
         loop.Step(0.02);  // layout for contacts + one physics step
         renderer->Render();
-    }
-    const double perFrame = state.iterations() ? 1.0 : 0;
-    (void)perFrame;
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                      std::max<double>(1, static_cast<double>(state.iterations()));
+    const int drawCalls = renderer->lastStats().drawCalls;
+    renderer->SetOptions({false, false, false, false, false});
+    constexpr int kBaseline = 20;
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaseline; ++i) frame();
+    const double baseMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kBaseline;
+    state.counters["every_element_ms"] = baseMs;
+    state.counters["every_element_draw_calls"] = renderer->lastStats().drawCalls;
+    state.counters["vs_every_element"] = baseMs > 0 ? ms / baseMs : 0;
     state.counters["elements"] = elements;
     state.counters["boxes"] = static_cast<double>(Physics2D::BoxCount());
     state.counters["touching_pairs"] = static_cast<double>(Physics2D::TouchingPairCount());
     state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["draw_calls"] = renderer->lastStats().drawCalls;
+    state.counters["draw_calls"] = drawCalls;
     Scene::Current().Reset();
     loop.Reset();
 }
-BENCHMARK(BM_UiFrame)->Arg(0)->Arg(1)->ArgNames({"moving"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"moving", "cached"})
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -24,7 +24,7 @@ engine::Routine ToastPanel::Play() {
     engine::WeakRef<ToastPanel> self(this);
     const float from = group->alpha;
     _fade = engine::Tween::To(from, 0, fadeTime, [self](float v) {
-                if (ToastPanel* t = self.get(); t && t->group) t->group->alpha = std::max(v, 0.f);
+                if (ToastPanel* t = self.get(); t && t->group) t->group->SetAlpha(std::max(v, 0.f));
             })
                 .SetTarget(this)
                 .OnComplete([self] {

@@ -42,6 +42,7 @@ bool IsConnected() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     CLI::App cli{"botblocks: program an educational robot with blocks"};
     cli.set_version_flag("--version", std::string("botblocks ") + engine::PACKAGED_APP_VERSION);
     int frames = 0;
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ValidIPV4);
     cli.add_option("--setting", settings, "For this run: a setting KEY=VALUE (e.g. net_port_tcp=10086)");
     cli.add_flag("--connect", connect, "Start a hotspot connection attempt at start");
+    bool timing = false;
+    cli.add_flag("--timing", timing, "Print when the first frame has been drawn (start-up measurements)");
     cli.add_option("--connect-wait", connectWait,
                    "With --frames: run on until the resource check is done and the robot is connected, at most this many seconds")
         ->check(CLI::Range(0.0, 60.0));
@@ -122,6 +125,11 @@ int main(int argc, char** argv) {
     loop.RunRealtime(app::ApplicationEntry::TARGET_FRAME_RATE, [&] {
         if (!engine::Input::PollSdlEvents()) quit = true;
         ++frame;
+        if (timing && frame == 2) {
+            const double ms = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() * 1000;
+            std::printf("botblocks: first frame drawn after %.0f ms\n", ms);
+            std::fflush(stdout);
+        }
         if (connect && !reported && IsConnected()) {
             reported = true;
             auto* sc = connection::ScanningController::instance();

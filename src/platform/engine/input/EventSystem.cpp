@@ -113,7 +113,7 @@ void EventSystem::Process() {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
     std::vector<UiItem> items;
-    UiTree::Collect(items);
+    UiTree::CollectAt(items, &screen);
     std::vector<RaycastResult> hits;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->visible || !it->blocksRaycasts) continue;

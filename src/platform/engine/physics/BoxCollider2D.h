@@ -31,8 +31,8 @@ public:
 
     Vector2 size() const { return _size; }
     Vector2 center() const { return _center; }
-    void SetSize(Vector2 s) { _size = s; }
-    void SetCenter(Vector2 c) { _center = c; }
+    void SetSize(Vector2 s);
+    void SetCenter(Vector2 c);
     bool isTrigger = true;
     uint64_t id() const { return _id; }
 
@@ -48,11 +48,12 @@ private:
     Vector2 _size{100, 100};
     Vector2 _center{};
     uint64_t _id;
-    void* _body = nullptr;     // b2Body*
+    void* _body = nullptr;     // its sensor (Physics2D)
     Vector2 _halfExtents{-1, -1};
     Vector2 _bodyPos{};
     float _bodyAngle = 0;
     Rect _worldBounds{};
+    uint64_t _stepMark = 0;
 };
 
 }  // namespace engine

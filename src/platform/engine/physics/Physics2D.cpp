@@ -22,10 +22,27 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> g_boxIds{1};
 
+using Pair = std::pair<uint64_t, uint64_t>;
+
+// A box's sensor: its polygon (in metres, with Box2D's skin taken off), where it stands and its
+// proxy in the tree of fattened bounds.
+struct Sensor {
+    b2PolygonShape shape;
+    b2Transform xf;
+    int proxy = b2_nullNode;
+};
+
 struct World {
-    std::unique_ptr<b2World> world;
+    b2DynamicTree tree;
     std::map<uint64_t, BoxCollider2D*> boxes;
-    std::set<std::pair<uint64_t, uint64_t>> touching;
+    std::set<Pair> touching;
+    std::map<uint64_t, std::set<uint64_t>> partners;  // the touching set by box
+    // Elements changed since the last step: only the boxes below them are re-read.
+    std::vector<WeakRef<RectTransform>> moved;
+    std::vector<uint64_t> added;  // boxes new or resized since the last step
+    uint64_t stepMark = 1;
+    size_t lastRead = 0;
+    bool allMoved = true;  // re-read every box (first step)
     uint64_t hook = 0;
 };
 
@@ -45,7 +62,10 @@ World& W() {
     return w;
 }
 
-using Pair = std::pair<uint64_t, uint64_t>;
+Sensor* SensorOf(BoxCollider2D* box, void*& slot) {
+    if (!slot) slot = new Sensor();
+    return static_cast<Sensor*>(slot);
+}
 
 enum class Report { Enter, Stay, Exit };
 
@@ -91,20 +111,87 @@ void DeliverPair(const Pair& p, Report kind) {
 BoxCollider2D::BoxCollider2D() : _id(g_boxIds++) {}
 
 void BoxCollider2D::OnEnable() { Physics2D::Add(this); }
+
+void BoxCollider2D::SetSize(Vector2 s) {
+    if (_size == s) return;
+    _size = s;
+    if (W().boxes.count(_id)) W().added.push_back(_id);
+}
+
+void BoxCollider2D::SetCenter(Vector2 c) {
+    if (_center == c) return;
+    _center = c;
+    if (W().boxes.count(_id)) W().added.push_back(_id);
+}
 void BoxCollider2D::OnDisable() { Physics2D::Remove(this); }
 
 void BoxCollider2D::Transfer(PrefabArchive& a) {
     a.Field("size", _size);
     a.Field("center", _center);
     a.Field("isTrigger", isTrigger);
+    if (a.IsLoading() && W().boxes.count(_id)) W().added.push_back(_id);
 }
 
 // ---- Physics2D ----
 
+namespace {
+
+void QueueMoved(RectTransform* rt) {
+    auto& w = W();
+    if (w.boxes.empty() || rt->movedMark == w.stepMark) return;
+    rt->movedMark = w.stepMark;
+    w.moved.emplace_back(rt);
+}
+
+void QueueReparented(GameObject* go) {
+    if (auto* rt = go->GetComponent<RectTransform>()) QueueMoved(rt);
+}
+
+}  // namespace
+
+// Moves a box's sensor to its element; true when it changed.
+bool Physics2D::Follow(BoxCollider2D* box) {
+    auto& w = W();
+    constexpr float ppm = PIXELS_PER_METER;
+    auto* rt = box->GetComponent<RectTransform>();
+    const Matrix2D m = rt ? rt->localToWorld() : Matrix2D{};
+    Vector2 c = m.Apply(box->_center);
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    Vector2 half{std::fabs(box->_size.x) * sx / 2, std::fabs(box->_size.y) * sy / 2};
+    float angle = std::atan2(m.b, m.a);
+    Sensor* sn = SensorOf(box, box->_body);
+    const bool fresh = sn->proxy == b2_nullNode;
+    if (!fresh && half == box->_halfExtents && c == box->_bodyPos && angle == box->_bodyAngle) return false;
+    if (fresh || half != box->_halfExtents) {
+        // Box2D adds a skin of b2_polygonRadius around polygons; take it off the box.
+        float hx = std::max(half.x / ppm - b2_polygonRadius, 0.001f);
+        float hy = std::max(half.y / ppm - b2_polygonRadius, 0.001f);
+        sn->shape.SetAsBox(hx, hy);
+        box->_halfExtents = half;
+    }
+    b2Vec2 pos(c.x / ppm, c.y / ppm);
+    b2Vec2 shift = fresh ? b2Vec2(0, 0) : pos - sn->xf.p;
+    sn->xf.Set(pos, angle);
+    box->_bodyPos = c;
+    box->_bodyAngle = angle;
+    box->_worldBounds = Rect(c.x - half.x, c.y - half.y, half.x * 2, half.y * 2);
+    b2AABB aabb;
+    sn->shape.ComputeAABB(&aabb, sn->xf, 0);
+    if (fresh)
+        sn->proxy = w.tree.CreateProxy(aabb, reinterpret_cast<void*>(static_cast<uintptr_t>(box->_id)));
+    else
+        w.tree.MoveProxy(sn->proxy, aabb, shift);
+    return true;
+}
+
 void Physics2D::Add(BoxCollider2D* box) {
     auto& w = W();
-    if (!w.world) w.world = std::make_unique<b2World>(b2Vec2(0, 0));
+    if (w.boxes.empty()) {
+        RectTransform::onTouched = &QueueMoved;
+        GameObject::onReparented = &QueueReparented;
+    }
     w.boxes[box->_id] = box;
+    w.added.push_back(box->_id);
     box->_halfExtents = {-1, -1};
     if (!w.hook) AddStepHook(w);
 }
@@ -112,8 +199,16 @@ void Physics2D::Add(BoxCollider2D* box) {
 void Physics2D::Remove(BoxCollider2D* box) {
     auto& w = W();
     if (!w.boxes.erase(box->_id)) return;
-    if (box->_body && w.world) w.world->DestroyBody(static_cast<b2Body*>(box->_body));
+    if (auto* sn = static_cast<Sensor*>(box->_body)) {
+        if (sn->proxy != b2_nullNode) w.tree.DestroyProxy(sn->proxy);
+        delete sn;
+    }
     box->_body = nullptr;
+    if (auto it = w.partners.find(box->_id); it != w.partners.end()) {
+        for (uint64_t other : it->second)
+            if (auto o = w.partners.find(other); o != w.partners.end()) o->second.erase(box->_id);
+        w.partners.erase(it);
+    }
     // The boxes it touched hear of the separation now, while it still exists.
     std::vector<Pair> gone;
     for (auto& p : w.touching)
@@ -128,74 +223,102 @@ void Physics2D::Remove(BoxCollider2D* box) {
         if (w.hook) FrameLoop::Main().RemoveHook(w.hook);
         w.hook = 0;
         w.touching.clear();
+        w.moved.clear();
+        w.added.clear();
+        w.partners.clear();
+        w.allMoved = true;
     }
 }
 
 void Physics2D::Step() {
     auto& w = W();
-    if (!w.world || w.boxes.empty()) return;
-    constexpr float ppm = PIXELS_PER_METER;
-    Canvas::UpdateRootCanvases();  // boxes on screen canvases follow the screen size
+    if (w.boxes.empty()) return;
+    // Boxes on screen canvases follow the screen size (a new size queues every box below).
+    Canvas::UpdateRootCanvases();
     LayoutGroup::ApplyAll();
-    for (auto& [id, box] : w.boxes) {
-        auto* rt = box->GetComponent<RectTransform>();
-        const Matrix2D m = rt ? rt->localToWorld() : Matrix2D{};
-        Vector2 c = m.Apply(box->_center);
-        float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
-        Vector2 half{std::fabs(box->_size.x) * sx / 2, std::fabs(box->_size.y) * sy / 2};
-        float angle = std::atan2(m.b, m.a);
-        b2Body* body = static_cast<b2Body*>(box->_body);
-        if (!body) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.gravityScale = 0;
-            def.allowSleep = false;
-            def.fixedRotation = true;
-            def.position.Set(c.x / ppm, c.y / ppm);
-            def.angle = angle;
-            def.userData.pointer = static_cast<uintptr_t>(id);
-            body = w.world->CreateBody(&def);
-            box->_body = body;
-            box->_bodyPos = c;
-            box->_bodyAngle = angle;
+    // 1. Re-read the boxes below the elements that changed, each once.
+    std::vector<BoxCollider2D*> found;
+    if (w.allMoved) {
+        for (auto& [id, box] : w.boxes) found.push_back(box);
+    } else {
+        std::vector<GameObject*> stack;
+        for (auto& ref : w.moved) {
+            RectTransform* rt = ref.get();
+            if (!rt || !rt->gameObject()) continue;
+            stack.push_back(rt->gameObject());
+            while (!stack.empty()) {
+                GameObject* go = stack.back();
+                stack.pop_back();
+                for (auto& c : go->components())
+                    if (auto* b = dynamic_cast<BoxCollider2D*>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
+                        b->_stepMark = w.stepMark;
+                        found.push_back(b);
+                    }
+                for (auto& ch : go->children()) stack.push_back(ch.get());
+            }
         }
-        if (half.x != box->_halfExtents.x || half.y != box->_halfExtents.y) {
-            while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
-            // Box2D adds a skin of b2_polygonRadius around polygons; take it off the box.
-            float hx = std::max(half.x / ppm - b2_polygonRadius, 0.001f);
-            float hy = std::max(half.y / ppm - b2_polygonRadius, 0.001f);
-            b2PolygonShape shape;
-            shape.SetAsBox(hx, hy);
-            b2FixtureDef fd;
-            fd.shape = &shape;
-            fd.isSensor = true;
-            fd.density = 1;
-            fd.userData.pointer = static_cast<uintptr_t>(id);
-            body->CreateFixture(&fd);
-            box->_halfExtents = half;
+        for (uint64_t id : w.added) {
+            auto it = w.boxes.find(id);
+            if (it != w.boxes.end() && it->second->_stepMark != w.stepMark) {
+                it->second->_stepMark = w.stepMark;
+                found.push_back(it->second);
+            }
         }
-        if (c.x != box->_bodyPos.x || c.y != box->_bodyPos.y || angle != box->_bodyAngle) {
-            body->SetTransform(b2Vec2(c.x / ppm, c.y / ppm), angle);
-            box->_bodyPos = c;
-            box->_bodyAngle = angle;
-        }
-        body->SetLinearVelocity(b2Vec2(0, 0));
-        box->_worldBounds = Rect(c.x - half.x, c.y - half.y, half.x * 2, half.y * 2);
     }
-    w.world->Step(static_cast<float>(FrameLoop::Main().clock().fixedDeltaTime), 1, 1);
-
-    std::set<Pair> now;
-    for (b2Contact* ct = w.world->GetContactList(); ct; ct = ct->GetNext()) {
-        if (!ct->IsTouching()) continue;
-        uint64_t a = ct->GetFixtureA()->GetUserData().pointer, b = ct->GetFixtureB()->GetUserData().pointer;
-        if (!a || !b || a == b) continue;
-        now.insert(a < b ? Pair{a, b} : Pair{b, a});
+    w.moved.clear();
+    w.added.clear();
+    w.allMoved = false;
+    ++w.stepMark;
+    w.lastRead = 0;
+    std::vector<BoxCollider2D*> changed;
+    for (BoxCollider2D* b : found) {
+        if (!w.boxes.count(b->_id)) continue;
+        ++w.lastRead;
+        if (Follow(b)) changed.push_back(b);
+    }
+    // 2. The partners of each box that changed, from the tree; every other pair stands.
+    std::map<Pair, bool> now;  // pairs with a changed box: touching after this step
+    for (BoxCollider2D* a : changed) {
+        auto* sa = static_cast<Sensor*>(a->_body);
+        b2AABB aabb;
+        sa->shape.ComputeAABB(&aabb, sa->xf, 0);
+        struct Query {
+            World* w;
+            BoxCollider2D* a;
+            Sensor* sa;
+            std::map<Pair, bool>* now;
+            bool QueryCallback(int proxy) {
+                uint64_t other = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w->tree.GetUserData(proxy)));
+                if (other == a->_id) return true;
+                auto it = w->boxes.find(other);
+                if (it == w->boxes.end()) return true;
+                auto* sb = static_cast<Sensor*>(it->second->_body);
+                if (b2TestOverlap(&sa->shape, 0, &sb->shape, 0, sa->xf, sb->xf))
+                    (*now)[a->_id < other ? Pair{a->_id, other} : Pair{other, a->_id}] = true;
+                return true;
+            }
+        } q{&w, a, sa, &now};
+        w.tree.Query(&q, aabb);
+        if (auto it = w.partners.find(a->_id); it != w.partners.end())
+            for (uint64_t other : it->second) now.emplace(a->_id < other ? Pair{a->_id, other} : Pair{other, a->_id}, false);
     }
     std::vector<Pair> enter, stay, exit;
-    for (auto& p : now) (w.touching.count(p) ? stay : enter).push_back(p);
-    for (auto& p : w.touching)
-        if (!now.count(p)) exit.push_back(p);
-    w.touching = std::move(now);
+    for (auto& [p, on] : now) {
+        bool was = w.touching.count(p) != 0;
+        if (on && !was) enter.push_back(p);
+        if (!on && was) exit.push_back(p);
+    }
+    for (const Pair& p : exit) {
+        w.touching.erase(p);
+        w.partners[p.first].erase(p.second);
+        w.partners[p.second].erase(p.first);
+    }
+    for (const Pair& p : w.touching) stay.push_back(p);  // ascending, without the new ones
+    for (const Pair& p : enter) {
+        w.touching.insert(p);
+        w.partners[p.first].insert(p.second);
+        w.partners[p.second].insert(p.first);
+    }
     for (auto& p : enter) DeliverPair(p, Report::Enter);
     for (auto& p : stay) DeliverPair(p, Report::Stay);
     for (auto& p : exit) DeliverPair(p, Report::Exit);
@@ -203,18 +326,15 @@ void Physics2D::Step() {
 
 size_t Physics2D::BoxCount() { return W().boxes.size(); }
 size_t Physics2D::TouchingPairCount() { return W().touching.size(); }
+size_t Physics2D::LastStepReadCount() { return W().lastRead; }
 
 std::vector<BoxCollider2D*> Physics2D::OverlapPointAll(Vector2 world) {
     std::vector<BoxCollider2D*> out;
     auto& w = W();
+    const b2Vec2 p(world.x / PIXELS_PER_METER, world.y / PIXELS_PER_METER);
     for (auto it = w.boxes.rbegin(); it != w.boxes.rend(); ++it) {
-        auto* body = static_cast<b2Body*>(it->second->_body);
-        if (!body) continue;
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-            if (f->TestPoint(b2Vec2(world.x / PIXELS_PER_METER, world.y / PIXELS_PER_METER))) {
-                out.push_back(it->second);
-                break;
-            }
+        auto* sn = static_cast<Sensor*>(it->second->_body);
+        if (sn && sn->proxy != b2_nullNode && sn->shape.TestPoint(sn->xf, p)) out.push_back(it->second);
     }
     return out;
 }

@@ -5,12 +5,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <map>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/engine/core/Console.h"
 #include "platform/engine/core/Utf8.h"
+#include "platform/engine/render/RenderLimits.h"
 
 namespace engine {
 
@@ -26,17 +27,25 @@ struct Glyph {
     int advance = 0;
 };
 
+// One open font per face (0, 1 main regular and bold; 2, 3 fall-back), switched between pixel
+// sizes with TTF_SetFontSize; rendered glyphs in a least-recently-used cache.
 struct FontState {
     bool inited = false, ok = false;
     FaceFile faces[2];      // Normal, Bold
     FaceFile fallback[2];
-    std::map<std::pair<int, int>, TTF_Font*> fonts;  // (face id, pixel size): 0,1 main; 2,3 fallback
-    std::unordered_map<uint64_t, Glyph> glyphs;
+    TTF_Font* fonts[4] = {};
+    bool opened[4] = {};
+    int size[4] = {};       // pixel size each font is set to
+    std::list<std::pair<uint64_t, Glyph>> lru;  // most recent first
+    std::unordered_map<uint64_t, std::list<std::pair<uint64_t, Glyph>>::iterator> glyphs;
     ~FontState() {
-        for (auto& [k, g] : glyphs)
+        for (auto& [k, g] : lru)
             if (g.surface) SDL_FreeSurface(g.surface);
-        for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
+        for (int i = 0; i < 4; ++i) {
+            bool shared = false;
+            for (int j = 0; j < i; ++j) shared = shared || fonts[j] == fonts[i];
+            if (fonts[i] && !shared) TTF_CloseFont(fonts[i]);
+        }
     }
 };
 
@@ -53,12 +62,24 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
 
 TTF_Font* GetFont(int face, int px) {
     auto& s = S();
-    auto key = std::make_pair(face, px);
-    auto it = s.fonts.find(key);
-    if (it != s.fonts.end()) return it->second;
-    const FaceFile& f = face < 2 ? s.faces[face] : s.fallback[face - 2];
-    TTF_Font* font = f.path.empty() ? nullptr : TTF_OpenFontIndex(f.path.c_str(), px, f.index);
-    s.fonts[key] = font;
+    if (!s.opened[face]) {
+        s.opened[face] = true;
+        const FaceFile& f = face < 2 ? s.faces[face] : s.fallback[face - 2];
+        // Bold may be the regular file when no bold face is installed: share the open font.
+        for (int other = 0; other < 4 && !s.fonts[face]; ++other) {
+            if (other == face || !s.opened[other] || !s.fonts[other]) continue;
+            const FaceFile& o = other < 2 ? s.faces[other] : s.fallback[other - 2];
+            if (o.path == f.path && o.index == f.index) s.fonts[face] = s.fonts[other];
+        }
+        if (!s.fonts[face] && !f.path.empty()) s.fonts[face] = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
+        s.size[face] = px;
+    }
+    TTF_Font* font = s.fonts[face];
+    if (font && s.size[face] != px) {
+        if (TTF_SetFontSize(font, px) != 0) return nullptr;
+        for (int other = 0; other < 4; ++other)
+            if (s.fonts[other] == font) s.size[other] = px;
+    }
     return font;
 }
 
@@ -66,12 +87,22 @@ const Glyph& GetGlyph(int style, int px, uint32_t cp) {
     auto& s = S();
     uint64_t key = (static_cast<uint64_t>(style) << 56) | (static_cast<uint64_t>(px) << 32) | cp;
     auto it = s.glyphs.find(key);
-    if (it != s.glyphs.end()) return it->second;
+    if (it != s.glyphs.end()) {
+        s.lru.splice(s.lru.begin(), s.lru, it->second);
+        return it->second->second;
+    }
+    while (s.glyphs.size() >= RenderLimits::MAX_GLYPHS && !s.lru.empty()) {
+        auto& last = s.lru.back();
+        if (last.second.surface) SDL_FreeSurface(last.second.surface);
+        s.glyphs.erase(last.first);
+        s.lru.pop_back();
+    }
     Glyph g;
     TTF_Font* font = GetFont(style, px);
     if (font && cp >= 32 && !TTF_GlyphIsProvided32(font, cp)) {
         TTF_Font* fb = GetFont(2 + style, px);
         if (fb && TTF_GlyphIsProvided32(fb, cp)) font = fb;
+        else font = GetFont(style, px);  // the same font may serve both: size it back
     }
     if (font && cp >= 32) {
         int minx, maxx, miny, maxy, adv;
@@ -86,7 +117,9 @@ const Glyph& GetGlyph(int style, int px, uint32_t cp) {
             }
         }
     }
-    return s.glyphs.emplace(key, g).first->second;
+    s.lru.emplace_front(key, g);
+    s.glyphs.emplace(key, s.lru.begin());
+    return s.lru.front().second;
 }
 
 bool IsCjk(uint32_t cp) {
@@ -110,6 +143,7 @@ Layout DoLayout(const std::string& text, const TextSettings& t, int px, int wrap
     if (!font) return L;
     L.fontHeight = TTF_FontHeight(font);
     L.lineHeight = static_cast<int>(std::lround(TTF_FontLineSkip(font) * t.lineSpacing));
+    font = nullptr;  // glyph look-ups below may size the shared font differently
     const std::u32string cps = Utf8ToUtf32(text);
     Line cur;
     int lastBreak = -1;  // index in cur.cps after which the line may break
@@ -236,9 +270,21 @@ size_t Fonts::CachedGlyphCount() { return S().glyphs.size(); }
 
 void Fonts::ClearCache() {
     auto& s = S();
-    for (auto& [k, g] : s.glyphs)
+    for (auto& [k, g] : s.lru)
         if (g.surface) SDL_FreeSurface(g.surface);
+    s.lru.clear();
     s.glyphs.clear();
+}
+
+int Fonts::OpenFontCount() {
+    auto& s = S();
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        bool shared = false;
+        for (int j = 0; j < i; ++j) shared = shared || (s.fonts[j] && s.fonts[j] == s.fonts[i]);
+        if (s.fonts[i] && !shared) ++n;
+    }
+    return n;
 }
 
 }  // namespace engine

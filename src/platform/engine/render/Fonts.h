@@ -1,8 +1,10 @@
 #pragma once
 // Fonts: Noto Sans CJK (regular and bold; the Simplified Chinese face of the collection) with
-// DejaVu Sans for glyphs it lacks. Glyphs are rendered once per (face, pixel size, character)
-// and kept in a cache; texts are laid out from them (line breaks at spaces and between CJK
-// characters, then anywhere when a word is wider than the line).
+// DejaVu Sans for glyphs it lacks. Each face is opened once (the first time it is needed) and
+// set to each pixel size with TTF_SetFontSize. Glyphs are rendered once per (face, pixel size,
+// character) and kept in a least-recently-used cache of RenderLimits::MAX_GLYPHS; texts are
+// laid out from them (line breaks at spaces and between CJK characters, then anywhere when a
+// word is wider than the line).
 // Frame-loop thread only.
 #include <string>
 
@@ -22,6 +24,8 @@ public:
     // caller frees, or null.
     static void* RenderText(const std::string& text, const TextSettings& t, float pixelScale, float wrapWidth);
     static size_t CachedGlyphCount();
+    // Font files open now (one per face, whatever the sizes used).
+    static int OpenFontCount();
     static void ClearCache();
 };
 

@@ -12,12 +12,16 @@
 #include "platform/engine/core/Console.h"
 #include "platform/engine/render/DrawContext.h"
 #include "platform/engine/render/Fonts.h"
+#include "platform/engine/render/RenderCache.h"
+#include "platform/engine/render/RenderLayer.h"
+#include "platform/engine/render/RenderLimits.h"
 #include "platform/engine/render/Screen.h"
 #include "platform/engine/render/Sprite.h"
 #include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/LayoutGroup.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/UiTree.h"
 
@@ -44,32 +48,116 @@ float RoundedSdf(float px, float py, float w, float h, float r) {
 }
 }  // namespace
 
+
 struct Renderer::Impl : DrawContext {
     SDL_Window* window = nullptr;
     SDL_Renderer* r = nullptr;
     SDL_Surface* target = nullptr;  // offscreen
+    SDL_Texture* back = nullptr;    // window: the frame is kept here between frames
     int w = 0, h = 0;
     int64_t frame = 0;
     uint64_t hook = 0;
+    uint64_t id = 0;
+    bool unpresented = false;
     Stats stats;
+    Options options;
     std::unordered_map<uint64_t, TexEntry> spriteTex;
     std::unordered_map<std::string, TexEntry> textTex;
-    std::unordered_map<uint64_t, TexEntry> shapeTex;  // rounded fills and rings by (radius, width)
-    std::vector<UiItem> items;
+    std::unordered_map<uint64_t, TexEntry> shapeTex;  // rounded fills and rings by size
     bool clipOn = false;
     SDL_Rect clipRect{};
 
+    // ---- where drawing goes: the screen, a cache texture or a layer ----
+    // World point (x, y) lands on target pixel (x - viewX, viewTop - y).
+    float viewX = 0, viewTop = 0;
+    int viewW = 0, viewH = 0;
+    struct View {
+        SDL_Texture* tex;
+        float x, top;
+        int w, h;
+    };
+    std::vector<View> views;
+    std::vector<SDL_Texture*> scratch;  // one build target per nesting depth
+    std::vector<int> scratchSize;
+
+    // Area being redrawn this frame, world pixels (whole screen when not partial).
+    bool limitOn = false;
+    Rect limit;
+
+    // ---- cached subtrees and layers ----
+    struct Cached {
+        WeakRef<Component> owner;
+        SDL_Texture* tex = nullptr;
+        int tw = 0, th = 0;
+        bool opaque = false;
+        int64_t lastUsed = 0;
+        // What the texture shows.
+        uint64_t version = 0;
+        Rect rect;
+        float a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0, alpha = -1;
+        int visibleMask = 0;
+        float tx = 0, ty = 0;   // layers: full position
+        Rect area;              // layers: world pixels covered
+        float relX = 0, relY = 0;  // caches: texture corner minus the element's origin
+        // Layers: the element's own version and its children as built, to tell a scroll (every
+        // child moved by the same whole pixels, nothing else changed) from other changes.
+        uint64_t selfVersion = 0;
+        struct Child {
+            GameObject* go;
+            uint64_t version;
+            bool active;
+            float a, b, c, d, tx, ty;
+        };
+        std::vector<Child> children;
+        SDL_Texture* spare = nullptr;  // the other texture of a scrolled layer
+        bool isLayer = false;
+    };
+    std::unordered_map<uint64_t, Cached> cached;
+    uint64_t nextSlot = 1;
+    size_t cachedPixels = 0;  // all cache and layer textures
+    size_t layerPixels = 0;   // of which layers
+    void Count(const Cached& e, size_t px, bool add) {
+        cachedPixels = add ? cachedPixels + px : cachedPixels - px;
+        if (e.isLayer) layerPixels = add ? layerPixels + px : layerPixels - px;
+    }
+
+    // ---- what the last drawn frame showed ----
+    uint64_t lastSeq = 0;
+    std::vector<std::tuple<Canvas*, int, float, int, uint64_t>> lastCanvases;
+    Color lastBg{-1, -1, -1, -1};
+    int lastW = -1, lastH = -1;
+    bool drewOnce = false;
+
+    // A window uncovered or resized by the system shows the kept frame again at the next Present.
+    static int OnWindowEvent(void* self, SDL_Event* ev) {
+        auto* im = static_cast<Impl*>(self);
+        if (ev->type == SDL_WINDOWEVENT && im->window && ev->window.windowID == SDL_GetWindowID(im->window) &&
+            (ev->window.event == SDL_WINDOWEVENT_EXPOSED || ev->window.event == SDL_WINDOWEVENT_SHOWN ||
+             ev->window.event == SDL_WINDOWEVENT_RESTORED))
+            im->unpresented = true;
+        return 0;
+    }
+
     ~Impl() override {
+        if (window) SDL_DelEventWatch(&Impl::OnWindowEvent, this);
         for (auto* m : {&spriteTex, &shapeTex})
             for (auto& [k, e] : *m) SDL_DestroyTexture(e.tex);
-        for (auto& [k, e] : textTex) SDL_DestroyTexture(e.tex);
+        for (auto& [k, e] : textTex)
+            if (e.tex) SDL_DestroyTexture(e.tex);
+        for (auto& [k, e] : cached) {
+            if (e.tex) SDL_DestroyTexture(e.tex);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+        }
+        for (auto* t : scratch)
+            if (t) SDL_DestroyTexture(t);
+        if (back) SDL_DestroyTexture(back);
         if (r) SDL_DestroyRenderer(r);
         if (target) SDL_FreeSurface(target);
         if (window) SDL_DestroyWindow(window);
     }
 
-    // ---- coordinates: world y-up to SDL y-down ----
-    SDL_FPoint ToScreen(Vector2 p) const { return SDL_FPoint{p.x, static_cast<float>(h) - p.y}; }
+    // ---- coordinates: world y-up to target y-down ----
+    SDL_FPoint ToScreen(Vector2 p) const { return SDL_FPoint{p.x - viewX, viewTop - p.y}; }
 
     void Quad(SDL_Texture* tex, int tw, int th, Rect src /*tex px, y down*/, const Matrix2D& m, Rect local, SDL_Color c) {
         ++stats.drawCalls;
@@ -77,7 +165,7 @@ struct Renderer::Impl : DrawContext {
             Vector2 p0 = m.Apply({local.xMin(), local.yMin()}), p1 = m.Apply({local.xMax(), local.yMax()});
             // Edges on whole pixels, so that pieces of one shape meet without seams.
             float x0 = std::round(p0.x), x1 = std::round(p1.x), y0 = std::round(p0.y), y1 = std::round(p1.y);
-            SDL_FRect dst{x0, static_cast<float>(h) - y1, x1 - x0, y1 - y0};
+            SDL_FRect dst{x0 - viewX, viewTop - y1, x1 - x0, y1 - y0};
             if (dst.w <= 0 || dst.h <= 0) return;
             if (!tex) {
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -124,30 +212,47 @@ struct Renderer::Impl : DrawContext {
         return &it->second;
     }
 
-    // White rounded shape, size 2*b+2 square, nine-sliced with border b: a fill (width 0) or a ring.
-    TexEntry* ShapeTexture(int radius, int width, int* border) {
+    // White rounded shape of sw x sh pixels with corner radius `radius`: a fill (width 0) or a
+    // ring `width` pixels wide. Without a size (sw = 0) it is a 2*b+2 square for nine slices.
+    TexEntry* ShapeTexture(int radius, int width, int* border, int sw = 0, int sh = 0) {
         int b = std::max({radius, width, 1});
         *border = b;
-        uint64_t key = (static_cast<uint64_t>(radius) << 32) | static_cast<uint32_t>(width);
+        uint64_t key = (static_cast<uint64_t>(radius) << 48) | (static_cast<uint64_t>(width & 0xFFFF) << 32) |
+                       (static_cast<uint64_t>(sw & 0xFFFF) << 16) | static_cast<uint64_t>(sh & 0xFFFF);
         auto it = shapeTex.find(key);
         if (it == shapeTex.end()) {
-            int size = 2 * b + 2;
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
-            for (int y = 0; y < size; ++y) {
+            if (shapeTex.size() >= RenderLimits::MAX_SHAPE_TEXTURES) EvictOldest(shapeTex);
+            int W = sw ? sw : 2 * b + 2, H = sw ? sh : 2 * b + 2;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+            for (int y = 0; y < H; ++y) {
                 auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-                for (int x = 0; x < size; ++x) {
-                    float d = RoundedSdf(x + 0.5f, y + 0.5f, static_cast<float>(size), static_cast<float>(size), static_cast<float>(radius));
+                for (int x = 0; x < W; ++x) {
+                    float d = RoundedSdf(x + 0.5f, y + 0.5f, static_cast<float>(W), static_cast<float>(H), static_cast<float>(radius));
                     float a = std::clamp(0.5f - d, 0.f, 1.f);
                     if (width > 0) a *= std::clamp(0.5f + d + static_cast<float>(width), 0.f, 1.f);
                     row[x] = (static_cast<uint32_t>(std::lround(a * 255)) << 24) | 0xFFFFFF;
                 }
             }
-            TexEntry e{Upload(s), size, size, frame};
+            TexEntry e{Upload(s), W, H, frame};
             SDL_FreeSurface(s);
             it = shapeTex.emplace(key, e).first;
         }
         it->second.lastUsed = frame;
         return &it->second;
+    }
+
+    template <typename Map>
+    static void EvictOldest(Map& map) {
+        // Drops the least recently used quarter.
+        std::vector<std::pair<int64_t, typename Map::key_type>> order;
+        order.reserve(map.size());
+        for (auto& [k, e] : map) order.emplace_back(e.lastUsed, k);
+        std::sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < std::max<size_t>(1, order.size() / 4); ++i) {
+            auto it = map.find(order[i].second);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            map.erase(it);
+        }
     }
 
     // Nine pieces: texture border (px, top-down l,t,r,b) onto local rect with border in units.
@@ -172,6 +277,27 @@ struct Renderer::Impl : DrawContext {
 
     static float ScaleOf(const Matrix2D& m) { return std::sqrt(m.c * m.c + m.d * m.d); }
 
+    // A rounded shape at its pixel size from one texture, in one copy; false when too large.
+    bool WholeShape(const Matrix2D& m, Rect local, int rpx, int wpx, SDL_Color sc) {
+        if (!(m.IsAxisAligned() && m.a > 0 && m.d > 0)) return false;
+        Vector2 p0 = m.Apply({local.xMin(), local.yMin()}), p1 = m.Apply({local.xMax(), local.yMax()});
+        int x0 = static_cast<int>(std::round(p0.x)), x1 = static_cast<int>(std::round(p1.x));
+        int y0 = static_cast<int>(std::round(p0.y)), y1 = static_cast<int>(std::round(p1.y));
+        int pw = x1 - x0, ph = y1 - y0;
+        if (pw <= 0 || ph <= 0) return true;
+        if (pw > RenderLimits::MAX_SHAPE_SIDE || ph > RenderLimits::MAX_SHAPE_SIDE) return false;
+        rpx = std::min(rpx, std::min(pw, ph) / 2);
+        int b;
+        TexEntry* t = ShapeTexture(rpx, wpx, &b, pw, ph);
+        if (!t->tex) return false;
+        ++stats.drawCalls;
+        SDL_Rect dst{x0 - static_cast<int>(viewX), static_cast<int>(viewTop) - y1, pw, ph};
+        SDL_SetTextureColorMod(t->tex, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(t->tex, sc.a);
+        SDL_RenderCopy(r, t->tex, nullptr, &dst);
+        return true;
+    }
+
     // ---- DrawContext ----
     void FillRect(const Matrix2D& m, Rect local, Color c, float radius) override {
         SDL_Color sc = ToSdl(c);
@@ -190,6 +316,7 @@ struct Renderer::Impl : DrawContext {
             }
             return;
         }
+        if (WholeShape(m, local, rpx, 0, sc)) return;
         int b;
         TexEntry* t = ShapeTexture(rpx, 0, &b);
         float u = b / scale;
@@ -217,6 +344,7 @@ struct Renderer::Impl : DrawContext {
         int rpx = std::max(0, static_cast<int>(std::lround(radius * scale)));
         rpx = std::min(rpx, static_cast<int>(std::min(local.width, local.height) * scale / 2));
         int wpx = std::max(1, static_cast<int>(std::lround(width * scale)));
+        if (WholeShape(m, local, rpx, wpx, sc)) return;
         int b;
         TexEntry* t = ShapeTexture(rpx, wpx, &b);
         float u = b / scale;
@@ -269,6 +397,7 @@ struct Renderer::Impl : DrawContext {
         key += text;
         auto it = textTex.find(key);
         if (it == textTex.end()) {
+            if (textTex.size() >= RenderLimits::MAX_TEXT_TEXTURES) EvictOldest(textTex);
             auto* surf = static_cast<SDL_Surface*>(Fonts::RenderText(text, ts, scale, wrapW));
             TexEntry e;
             if (surf) {
@@ -299,14 +428,21 @@ struct Renderer::Impl : DrawContext {
         Quad(e.tex, e.w, e.h, Rect(0, 0, static_cast<float>(e.w), static_cast<float>(e.h)), m, dst, ToSdl(c));
     }
 
-    void SetClip(const UiItem& it) {
-        if (!it.clipped) {
+    // ---- clipping: masks above the element, and the area redrawn this frame ----
+    void ApplyClip(bool clipped, Rect clip) {
+        if (limitOn) {
+            clip = clipped ? clip.Intersect(limit) : limit;
+            clipped = true;
+        }
+        if (!clipped) {
             if (clipOn) SDL_RenderSetClipRect(r, nullptr);
             clipOn = false;
             return;
         }
-        int x0 = static_cast<int>(std::floor(it.clip.xMin())), x1 = static_cast<int>(std::ceil(it.clip.xMax()));
-        int y0 = h - static_cast<int>(std::ceil(it.clip.yMax())), y1 = h - static_cast<int>(std::floor(it.clip.yMin()));
+        int x0 = static_cast<int>(std::floor(clip.xMin())) - static_cast<int>(viewX);
+        int x1 = static_cast<int>(std::ceil(clip.xMax())) - static_cast<int>(viewX);
+        int y0 = static_cast<int>(viewTop) - static_cast<int>(std::ceil(clip.yMax()));
+        int y1 = static_cast<int>(viewTop) - static_cast<int>(std::floor(clip.yMin()));
         SDL_Rect cr{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
         if (clipOn && SDL_RectEquals(&cr, &clipRect)) return;
         clipRect = cr;
@@ -315,10 +451,635 @@ struct Renderer::Impl : DrawContext {
         SDL_RenderSetClipRect(r, &cr);
     }
 
+    void PushView(SDL_Texture* tex, float x, float top, int vw, int vh) {
+        views.push_back(View{tex, x, top, vw, vh});
+        SetView(views.back());
+    }
+    void PopView() {
+        views.pop_back();
+        SetView(views.back());
+    }
+    void SetView(const View& v) {
+        SDL_SetRenderTarget(r, v.tex);
+        viewX = v.x;
+        viewTop = v.top;
+        viewW = v.w;
+        viewH = v.h;
+        SDL_RenderSetClipRect(r, nullptr);
+        clipOn = false;
+    }
+    Rect ViewRect() const { return Rect(viewX, viewTop - static_cast<float>(viewH), static_cast<float>(viewW), static_cast<float>(viewH)); }
+
+    // ---- bounds ----
+    static bool IsEmpty(const Rect& b) { return b.width < 0; }
+    static Rect Union(const Rect& a, const Rect& b) {
+        if (IsEmpty(a)) return b;
+        if (IsEmpty(b)) return a;
+        return Rect::MinMax(std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin()), std::max(a.xMax(), b.xMax()),
+                            std::max(a.yMax(), b.yMax()));
+    }
+    static bool Overlaps(const Rect& a, const Rect& b) {
+        return !IsEmpty(a) && a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    }
+
+    Rect LocalBounds(GameObject* go, RectTransform* rt) { return UiTree::SubtreeLocalBounds(go, rt); }
+
+    // World pixels the subtree may cover (one pixel of margin for edges).
+    Rect WorldBounds(GameObject* go, RectTransform* rt) { return UiTree::SubtreeWorldBounds(go, rt); }
+
+    // ---- the walk ----
+    struct WalkState {
+        float alpha = 1;
+        bool clipped = false;
+        Rect clip;
+        int mask = 0;
+    };
+
+    struct Parts {
+        RectTransform* rt = nullptr;
+        CanvasGroup* group = nullptr;
+        Canvas* canvas = nullptr;
+        bool masks = false, showMaskGraphic = true;
+        Shadow* shadow = nullptr;
+        Outline* outline = nullptr;
+        RenderCache* cache = nullptr;
+        RenderLayer* layer = nullptr;
+        Graphic* graphics[4] = {};
+        int graphicCount = 0;
+    };
+
+    static void Scan(GameObject* go, Parts& p) {
+        for (auto& sp : go->components()) {
+            Component* c = sp.get();
+            if (c->IsDestroyed()) continue;
+            if (auto* g = dynamic_cast<Graphic*>(c)) {
+                if (g->enabled() && p.graphicCount < 4) p.graphics[p.graphicCount++] = g;
+            } else if (auto* r = dynamic_cast<RectTransform*>(c)) {
+                p.rt = r;
+            } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+                if (cg->enabled()) p.group = cg;
+            } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+                if (cv->enabled()) p.canvas = cv;
+            } else if (auto* m = dynamic_cast<RectMask2D*>(c)) {
+                p.masks = p.masks || m->enabled();
+            } else if (auto* mk = dynamic_cast<Mask*>(c)) {
+                if (mk->enabled()) {
+                    p.masks = true;
+                    p.showMaskGraphic = mk->showMaskGraphic;
+                }
+            } else if (auto* sh = dynamic_cast<Shadow*>(c)) {
+                if (sh->enabled()) p.shadow = sh;
+            } else if (auto* ol = dynamic_cast<Outline*>(c)) {
+                if (ol->enabled()) p.outline = ol;
+            } else if (auto* rc = dynamic_cast<RenderCache*>(c)) {
+                if (rc->enabled()) p.cache = rc;
+            } else if (auto* rl = dynamic_cast<RenderLayer*>(c)) {
+                if (rl->enabled()) p.layer = rl;
+            }
+        }
+    }
+
+    void DrawGraphics(GameObject* go, const Parts& p, const WalkState& st) {
+        if (!((st.mask >> go->layer()) & 1) || !p.showMaskGraphic || st.alpha <= 0) return;
+        const Matrix2D& m = p.rt->localToWorld();
+        Rect rect = p.rt->rect();
+        for (int i = 0; i < p.graphicCount; ++i) {
+            Graphic* g = p.graphics[i];
+            ++stats.items;
+            ApplyClip(st.clipped, st.clip);
+            float radius = 0;
+            if (auto* img = dynamic_cast<Image*>(g)) radius = img->cornerRadius;
+            if (p.shadow) {
+                Matrix2D sm = m;
+                Vector2 off = m.ApplyVector(p.shadow->effectDistance);
+                sm.tx += off.x;
+                sm.ty += off.y;
+                Color sc = p.shadow->effectColor;
+                sc.a *= st.alpha * g->color().a;
+                FillRect(sm, rect, sc, radius);
+            }
+            g->Draw(*this, m, rect, st.alpha);
+            if (p.outline) {
+                Color oc = p.outline->effectColor;
+                oc.a *= st.alpha;
+                StrokeRect(m, rect, oc, p.outline->width, radius);
+            }
+        }
+    }
+
+    // Draws one element and its subtree. `self` skips the element's own cache or layer (the
+    // texture being built is that one); `inLayer` leaves out subtrees excluded from a layer.
+    void Visit(GameObject* go, WalkState st, bool isStart, bool self, bool inLayer) {
+        if (!go->activeInHierarchy()) return;
+        if (inLayer && go->drawExcluded() && !self) return;
+        Parts p;
+        Scan(go, p);
+        if (!isStart && p.canvas && p.canvas->overrideSorting) return;
+        if (p.group) st.alpha = p.group->ignoreParentGroups ? p.group->alpha : st.alpha * p.group->alpha;
+        if (!p.rt) {
+            for (size_t i = 0; i < go->childCount(); ++i) Visit(go->GetChild(i), st, false, false, inLayer);
+            return;
+        }
+        const Rect wb = WorldBounds(go, p.rt);
+        Record(go, p.rt, wb);
+        if (options.culling) {
+            Rect area = ViewRect();
+            if (st.clipped) area = area.Intersect(st.clip);
+            if (limitOn) area = area.Intersect(limit);
+            if (!Overlaps(wb, area)) {
+                ++stats.culled;
+                return;
+            }
+        }
+        if (!self && p.layer && options.layers && DrawLayer(go, p, st)) return;
+        if (!self && p.cache && options.caches && DrawCached(go, p, st, inLayer)) return;
+        DrawGraphics(go, p, st);
+        if (p.masks) {
+            Rect wr = p.rt->worldRect();
+            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
+            st.clipped = true;
+        }
+        const bool childInLayer = inLayer || (self && p.layer);
+        for (size_t i = 0; i < go->childCount(); ++i) Visit(go->GetChild(i), st, false, false, childInLayer);
+    }
+
+    // Remembers what the element looked like when drawn (for the next frame's changed area).
+    void Record(GameObject* go, RectTransform* rt, const Rect& wb) {
+        auto& rec = rt->drawRecord;
+        rec.owner = id;
+        rec.frame = frame;
+        rec.drawVersion = go->drawVersion();
+        rec.selfVersion = go->selfDrawVersion();
+        rec.layerVersion = go->layerVersion();
+        rec.rtVersion = rt->version();
+        rec.world = wb;
+    }
+
+    // ---- building textures ----
+    SDL_Texture* Scratch(size_t depth, int tw, int th) {
+        if (scratch.size() <= depth) {
+            scratch.resize(depth + 1, nullptr);
+            scratchSize.resize(2 * (depth + 1), 0);
+        }
+        int& sw = scratchSize[2 * depth];
+        int& sh = scratchSize[2 * depth + 1];
+        if (!scratch[depth] || sw < tw || sh < th) {
+            if (scratch[depth]) SDL_DestroyTexture(scratch[depth]);
+            sw = std::max(sw, tw);
+            sh = std::max(sh, th);
+            scratch[depth] = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+            if (scratch[depth]) SDL_SetTextureBlendMode(scratch[depth], SDL_BLENDMODE_NONE);
+        }
+        return scratch[depth];
+    }
+
+    // Draws the element's subtree into a texture covering world pixels [x0, x1) x [y0, y1).
+    // Opaque: drawn on a copy target as it is. Otherwise on a transparent target, read back
+    // with colours divided by coverage, so that a blended copy gives what direct drawing gives.
+    bool Build(Cached& e, GameObject* go, const WalkState& st, int x0, int y0, int x1, int y1, bool opaque, bool layerMode) {
+        const int tw = x1 - x0, th = y1 - y0;
+        if (tw <= 0 || th <= 0) return false;
+        if (e.tex && (e.tw != tw || e.th != th || e.opaque != opaque)) {
+            SDL_DestroyTexture(e.tex);
+            e.tex = nullptr;
+            if (e.spare) Count(e, static_cast<size_t>(e.tw) * e.th, false);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+            e.spare = nullptr;
+            Count(e, static_cast<size_t>(e.tw) * e.th, false);
+            e.tw = e.th = 0;
+        }
+        SDL_Texture* into = nullptr;
+        if (opaque) {
+            if (!e.tex) e.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            if (!e.tex) return false;
+            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_NONE);
+            into = e.tex;
+        } else {
+            into = Scratch(views.size() - 1, tw, th);
+            if (!into) return false;
+        }
+        const bool wasLimit = limitOn;
+        limitOn = false;
+        PushView(into, static_cast<float>(x0), static_cast<float>(y1), tw, th);
+        SDL_Rect all{0, 0, tw, th};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderFillRect(r, &all);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        WalkState inner = st;
+        inner.clipped = false;
+        Visit(go, inner, false, true, layerMode);
+        bool ok = true;
+        if (!opaque) {
+            std::vector<uint32_t> px(static_cast<size_t>(tw) * th);
+            ok = SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, px.data(), tw * 4) == 0;
+            if (ok) {
+                for (uint32_t& q : px) {
+                    uint32_t a = q >> 24;
+                    if (a == 0 || a == 255) continue;
+                    auto un = [a](uint32_t ch) { return std::min<uint32_t>(255, (ch * 255 + a / 2) / a); };
+                    q = (a << 24) | (un((q >> 16) & 0xFF) << 16) | (un((q >> 8) & 0xFF) << 8) | un(q & 0xFF);
+                }
+                if (!e.tex) e.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+                ok = e.tex && SDL_UpdateTexture(e.tex, nullptr, px.data(), tw * 4) == 0;
+                if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            }
+        }
+        PopView();
+        limitOn = wasLimit;
+        if (e.tex && e.tw == 0) {
+            Count(e, static_cast<size_t>(tw) * th, true);
+            e.tw = tw;
+            e.th = th;
+        }
+        if (!ok) return false;
+        e.tw = tw;
+        e.th = th;
+        e.opaque = opaque;
+        return true;
+    }
+
+    Cached& Slot(uint64_t& slot, Component* owner) {
+        if (slot) {
+            auto it = cached.find(slot);
+            if (it != cached.end() && it->second.owner.get() == owner) return it->second;
+        }
+        slot = nextSlot++;
+        Cached& e = cached[slot];
+        e.owner = WeakRef<Component>(owner);
+        return e;
+    }
+
+    void Copy(Cached& e, float x, float y, const WalkState& st) {
+        ApplyClip(st.clipped, st.clip);
+        ++stats.drawCalls;
+        SDL_Rect dst{static_cast<int>(std::lround(x)) - static_cast<int>(viewX),
+                     static_cast<int>(viewTop) - static_cast<int>(std::lround(y)) - e.th, e.tw, e.th};
+        SDL_SetTextureColorMod(e.tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(e.tex, 255);
+        SDL_RenderCopy(r, e.tex, nullptr, &dst);
+    }
+
+    bool DrawCached(GameObject* go, const Parts& p, const WalkState& st, bool inLayer) {
+        const Matrix2D& m = p.rt->localToWorld();
+        Cached& e = Slot(p.cache->slot, p.cache);
+        e.lastUsed = frame;
+        const float fx = m.tx - std::floor(m.tx), fy = m.ty - std::floor(m.ty);
+        Rect rect = p.rt->rect();
+        const bool fresh = e.tex && e.version == go->drawVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
+                           e.d == m.d && e.fx == fx && e.fy == fy && e.alpha == st.alpha && e.visibleMask == st.mask;
+        if (!fresh) {
+            Rect wb = WorldBounds(go, p.rt);
+            if (IsEmpty(wb)) return true;
+            int x0 = static_cast<int>(std::floor(wb.xMin())), y0 = static_cast<int>(std::floor(wb.yMin()));
+            int x1 = static_cast<int>(std::ceil(wb.xMax())), y1 = static_cast<int>(std::ceil(wb.yMax()));
+            if (static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) > RenderLimits::MAX_CACHE_PIXELS) return false;
+            if (!Build(e, go, st, x0, y0, x1, y1, false, inLayer)) return false;
+            p.cache->CountRebuild();
+            ++stats.cacheBuilds;
+            e.version = go->drawVersion();
+            e.rect = rect;
+            e.a = m.a;
+            e.b = m.b;
+            e.c = m.c;
+            e.d = m.d;
+            e.fx = fx;
+            e.fy = fy;
+            e.alpha = st.alpha;
+            e.visibleMask = st.mask;
+            e.relX = static_cast<float>(x0) - m.tx;
+            e.relY = static_cast<float>(y0) - m.ty;
+        }
+        Copy(e, m.tx + e.relX, m.ty + e.relY, st);
+        return true;
+    }
+
+    // Whether the element's own graphic is an opaque plain rectangle covering world `area`.
+    // (A layer drawn so needs no blending and can be scrolled by copying.)
+    bool OpaqueOver(const Parts& p, const WalkState& st, const Rect& area) {
+        if (p.graphicCount != 1 || p.shadow || !p.showMaskGraphic || st.alpha < 1) return false;
+        auto* img = dynamic_cast<Image*>(p.graphics[0]);
+        if (!img || img->sprite || !img->enabledDraw || img->cornerRadius > 0 || img->color().a < 1) return false;
+        const Matrix2D& m = p.rt->localToWorld();
+        if (!m.IsAxisAligned()) return false;
+        Rect wr = p.rt->worldRect();
+        return std::round(wr.xMin()) <= area.xMin() && std::round(wr.yMin()) <= area.yMin() && std::round(wr.xMax()) >= area.xMax() &&
+               std::round(wr.yMax()) >= area.yMax();
+    }
+
+    void KeepChildren(Cached& e, GameObject* go) {
+        e.selfVersion = go->selfDrawVersion();
+        e.children.clear();
+        for (auto& ch : go->children()) {
+            auto* crt = ch->GetComponent<RectTransform>();
+            Matrix2D cm = crt ? crt->localToWorld() : Matrix2D{};
+            e.children.push_back({ch.get(), ch->layerVersion(), ch->activeInHierarchy(), cm.a, cm.b, cm.c, cm.d, cm.tx, cm.ty});
+        }
+    }
+
+    // A layer whose children all moved by the same whole pixels and nothing else changed: the
+    // old picture is copied shifted into the spare texture and only the uncovered strips drawn.
+    bool Scrolled(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
+                  int x0, int y0, int x1, int y1) {
+        if (!e.tex || !e.opaque || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d ||
+            e.tx != m.tx || e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
+            e.children.size() != go->childCount() || !OpaqueOver(p, st, ia))
+            return false;
+        float dx = 0, dy = 0;
+        bool first = true;
+        for (size_t i = 0; i < e.children.size(); ++i) {
+            const auto& k = e.children[i];
+            GameObject* ch = go->GetChild(i);
+            auto* crt = ch->GetComponent<RectTransform>();
+            if (k.go != ch || k.version != ch->layerVersion() || k.active != ch->activeInHierarchy() || !crt) return false;
+            if (!k.active) continue;
+            const Matrix2D& cm = crt->localToWorld();
+            if (cm.a != k.a || cm.b != k.b || cm.c != k.c || cm.d != k.d) return false;
+            float ddx = cm.tx - k.tx, ddy = cm.ty - k.ty;
+            if (first) {
+                dx = ddx;
+                dy = ddy;
+                first = false;
+            } else if (ddx != dx || ddy != dy) {
+                return false;
+            }
+        }
+        const int ix = static_cast<int>(std::lround(dx)), iy = static_cast<int>(std::lround(dy));
+        const int tw = x1 - x0, th = y1 - y0;
+        if (first || std::fabs(dx - ix) > 1e-3f || std::fabs(dy - iy) > 1e-3f || std::abs(ix) >= tw / 2 || std::abs(iy) >= th / 2) return false;
+        if (!e.spare) {
+            e.spare = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            if (!e.spare) return false;
+            Count(e, static_cast<size_t>(tw) * th, true);
+        }
+        SDL_SetTextureBlendMode(e.spare, SDL_BLENDMODE_NONE);
+        const bool wasLimit = limitOn;
+        const Rect wasArea = limit;
+        PushView(e.spare, static_cast<float>(x0), static_cast<float>(y1), tw, th);
+        SDL_Rect dst{ix, -iy, tw, th};
+        SDL_RenderCopy(r, e.tex, nullptr, &dst);
+        ++stats.drawCalls;
+        // Uncovered strips, world pixels.
+        std::vector<Rect> strips;
+        const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0), fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+        if (ix > 0) strips.push_back(Rect::MinMax(fx0, fy0, fx0 + ix, fy1));
+        if (ix < 0) strips.push_back(Rect::MinMax(fx1 + ix, fy0, fx1, fy1));
+        if (iy > 0) strips.push_back(Rect::MinMax(fx0, fy0, fx1, fy0 + iy));
+        if (iy < 0) strips.push_back(Rect::MinMax(fx0, fy1 + iy, fx1, fy1));
+        WalkState inner = st;
+        inner.clipped = false;
+        for (const Rect& strip : strips) {
+            limitOn = true;
+            limit = strip;
+            Visit(go, inner, false, true, true);
+        }
+        PopView();
+        limitOn = wasLimit;
+        limit = wasArea;
+        std::swap(e.tex, e.spare);
+        KeepChildren(e, go);
+        return true;
+    }
+
+    bool DrawLayer(GameObject* go, const Parts& p, const WalkState& st) {
+        const Matrix2D& m = p.rt->localToWorld();
+        Rect wb = WorldBounds(go, p.rt);
+        if (IsEmpty(wb)) return true;
+        Rect vr = ViewRect();
+        Rect area = wb.Intersect(vr);
+        int x0 = static_cast<int>(std::floor(area.xMin())), y0 = static_cast<int>(std::floor(area.yMin()));
+        int x1 = static_cast<int>(std::ceil(area.xMax())), y1 = static_cast<int>(std::ceil(area.yMax()));
+        if (x1 <= x0 || y1 <= y0) return true;
+        Rect ia = Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+        Cached& e = Slot(p.layer->slot, p.layer);
+        e.isLayer = true;
+        e.lastUsed = frame;
+        Rect rect = p.rt->rect();
+        const bool fresh = e.tex && e.version == go->layerVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
+                           e.d == m.d && e.tx == m.tx && e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.area == ia;
+        if (!fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1)) {
+            ++stats.layerScrolls;
+        } else if (!fresh) {
+            bool opaque = OpaqueOver(p, st, ia);
+            if (!Build(e, go, st, x0, y0, x1, y1, opaque, true)) return false;
+            p.layer->CountRebuild();
+            ++stats.layerBuilds;
+            KeepChildren(e, go);
+            e.version = go->layerVersion();
+            e.rect = rect;
+            e.a = m.a;
+            e.b = m.b;
+            e.c = m.c;
+            e.d = m.d;
+            e.tx = m.tx;
+            e.ty = m.ty;
+            e.alpha = st.alpha;
+            e.visibleMask = st.mask;
+            e.area = ia;
+        }
+        Copy(e, static_cast<float>(x0), static_cast<float>(y0), st);
+        // Excluded descendants on top, with the opacity and clipping of the elements between.
+        for (GameObject* ex : p.layer->excluded()) {
+            std::vector<GameObject*> chain;
+            GameObject* g = ex->parent();
+            for (; g && g != go; g = g->parent()) chain.push_back(g);
+            if (g != go || !ex->activeInHierarchy()) continue;
+            WalkState s = st;
+            if (p.masks) {
+                Rect wr = p.rt->worldRect();
+                s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
+                s.clipped = true;
+            }
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                GameObject* a = *it;
+                if (auto* cg = a->GetComponent<CanvasGroup>(); cg && cg->enabled())
+                    s.alpha = cg->ignoreParentGroups ? cg->alpha : s.alpha * cg->alpha;
+                bool mk = false;
+                if (auto* rm = a->GetComponent<RectMask2D>(); rm && rm->enabled()) mk = true;
+                if (auto* mm = a->GetComponent<Mask>(); mm && mm->enabled()) mk = true;
+                if (mk)
+                    if (auto* art = a->GetComponent<RectTransform>()) {
+                        Rect wr = art->worldRect();
+                        s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
+                        s.clipped = true;
+                    }
+            }
+            Visit(ex, s, false, false, false);
+        }
+        return true;
+    }
+
+    // ---- frames ----
+    // Areas (world pixels) that changed since the last drawn frame, from the elements' records.
+    // An element is recorded whenever the walk reaches it, before its bounds test; what a
+    // cache or a layer shows was recorded when the texture was built, so a change inside one
+    // counts as a change of the whole texture.
+    void ChangedAreas(GameObject* go, const RectTransform::DrawRecord* parentRec, std::vector<Rect>& out, bool& all) {
+        if (all) return;
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt) {
+            if (go->drawVersion() > lastSeq) all = true;  // nothing recorded to compare with
+            return;
+        }
+        auto& rec = rt->drawRecord;
+        if (rec.owner != id || rec.frame < 0) {
+            if (parentRec) out.push_back(parentRec->world);
+            else all = true;
+            if (go->activeInHierarchy()) out.push_back(WorldBounds(go, rt));
+            return;
+        }
+        const bool moved = rt->version() != rec.rtVersion;
+        if (rec.drawVersion == go->drawVersion() && !moved) return;
+        auto whole = [&] {
+            out.push_back(rec.world);
+            if (go->activeInHierarchy()) out.push_back(WorldBounds(go, rt));
+        };
+        if (moved || rec.selfVersion != go->selfDrawVersion()) return whole();
+        Parts p;
+        Scan(go, p);
+        if (p.cache && options.caches) return whole();
+        if (p.layer && options.layers) {
+            if (rec.layerVersion != go->layerVersion()) return whole();
+            for (GameObject* ex : p.layer->excluded()) ChangedAreas(ex, &rec, out, all);
+            return;
+        }
+        for (auto& ch : go->children()) ChangedAreas(ch.get(), &rec, out, all);
+    }
+
+    void DrawCanvases(const std::vector<Canvas*>& canvases) {
+        for (Canvas* c : canvases) {
+            Camera* cam = c->camera();
+            WalkState st;
+            st.mask = cam ? cam->cullingMask : (1 << LAYER_UI);
+            if (!c->isRootCanvas()) {
+                // Groups and masks above a nested canvas still apply to it.
+                std::vector<GameObject*> chain;
+                for (GameObject* g = c->gameObject()->parent(); g; g = g->parent()) chain.push_back(g);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    GameObject* g = *it;
+                    if (auto* cg = g->GetComponent<CanvasGroup>(); cg && cg->enabled())
+                        st.alpha = cg->ignoreParentGroups ? cg->alpha : st.alpha * cg->alpha;
+                    bool m = false;
+                    if (auto* rm = g->GetComponent<RectMask2D>(); rm && rm->enabled()) m = true;
+                    if (auto* mk = g->GetComponent<Mask>(); mk && mk->enabled()) m = true;
+                    if (m)
+                        if (auto* rt = g->GetComponent<RectTransform>()) {
+                            Rect wr = rt->worldRect();
+                            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
+                            st.clipped = true;
+                        }
+                }
+            }
+            Visit(c->gameObject(), st, true, false, false);
+        }
+    }
+
+    bool Draw(Color clear) {
+        stats = {};
+        SDL_GetRendererOutputSize(r, &w, &h);
+        Screen::SetSize(w, h);
+        Color bg = clear;
+        if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
+        Canvas::UpdateRootCanvases();
+        LayoutGroup::ApplyAll();
+        std::vector<Canvas*> canvases = UiTree::SortedCanvases();
+        std::vector<std::tuple<Canvas*, int, float, int, uint64_t>> sig;
+        sig.reserve(canvases.size());
+        for (Canvas* c : canvases) {
+            Camera* cam = c->camera();
+            sig.emplace_back(c, c->sortingOrder, c->planeDistance, cam ? cam->cullingMask : (1 << LAYER_UI), c->creationOrder());
+        }
+        const uint64_t seq = GameObject::DrawSequence();
+        const bool sameFrame = drewOnce && options.skipUnchanged && w == lastW && h == lastH && bg == lastBg && sig == lastCanvases;
+        if (sameFrame && seq == lastSeq) {
+            stats.skipped = true;
+            return false;
+        }
+        ++frame;
+        // What to redraw: everything, or the changed areas of an otherwise unchanged frame.
+        std::vector<Rect> areas;
+        bool all = !sameFrame || !options.partialRedraw;
+        if (!all)
+            for (Canvas* c : canvases) ChangedAreas(c->gameObject(), nullptr, areas, all);
+        Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+        std::vector<Rect> passes;  // separate changed areas, whole pixels
+        if (!all) {
+            for (Rect a : areas) {
+                if (!Overlaps(a, screen)) continue;
+                a = a.Intersect(screen);
+                a = Rect::MinMax(std::floor(a.xMin()), std::floor(a.yMin()), std::ceil(a.xMax()), std::ceil(a.yMax()));
+                // Areas that touch or nearly touch are drawn as one.
+                for (bool merged = true; merged;) {
+                    merged = false;
+                    for (size_t i = 0; i < passes.size(); ++i) {
+                        Rect grown(passes[i].x - 8, passes[i].y - 8, passes[i].width + 16, passes[i].height + 16);
+                        if (!Overlaps(grown, a)) continue;
+                        a = Union(a, passes[i]);
+                        passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(i));
+                        merged = true;
+                        break;
+                    }
+                }
+                passes.push_back(a);
+            }
+            if (passes.empty()) {
+                lastSeq = seq;
+                stats.skipped = true;
+                return false;
+            }
+            if (passes.size() > 4) {
+                Rect box(0, 0, -1, -1);
+                for (const Rect& a : passes) box = Union(box, a);
+                passes.assign(1, box);
+            }
+            double area = 0;
+            for (const Rect& a : passes) area += static_cast<double>(a.width) * a.height;
+            if (area >= 0.9 * w * h) all = true;
+        }
+        if (all) passes.assign(1, screen);
+        views.clear();
+        views.push_back(View{back, 0, static_cast<float>(h), w, h});
+        SetView(views.back());
+        for (const Rect& pass : passes) {
+            limitOn = !all;
+            limit = pass;
+            stats.redrawnPixels += static_cast<int64_t>(pass.width * pass.height);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_Color b = ToSdl(bg);
+            SDL_SetRenderDrawColor(r, b.r, b.g, b.b, 255);
+            if (all) {
+                SDL_RenderSetClipRect(r, nullptr);
+                clipOn = false;
+                SDL_RenderClear(r);
+            } else {
+                ApplyClip(false, {});
+                SDL_Rect dr{static_cast<int>(pass.x), h - static_cast<int>(pass.yMax()), static_cast<int>(pass.width), static_cast<int>(pass.height)};
+                SDL_RenderFillRect(r, &dr);
+            }
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            DrawCanvases(canvases);
+        }
+        limitOn = false;
+        SDL_RenderSetClipRect(r, nullptr);
+        clipOn = false;
+        if (frame % 120 == 0) Evict();
+        stats.textures = spriteTex.size() + textTex.size() + shapeTex.size() + cached.size();
+        stats.cachedPixels = cachedPixels;
+        stats.layerPixels = layerPixels;
+        stats.cacheTextures = cached.size();
+        lastSeq = seq;
+        lastW = w;
+        lastH = h;
+        lastBg = bg;
+        lastCanvases = std::move(sig);
+        drewOnce = true;
+        return true;
+    }
+
     void Evict() {
         auto sweep = [&](auto& map) {
             for (auto it = map.begin(); it != map.end();) {
-                if (frame - it->second.lastUsed > 300) {
+                if (frame - it->second.lastUsed > RenderLimits::UNUSED_FRAMES) {
                     if (it->second.tex) SDL_DestroyTexture(it->second.tex);
                     it = map.erase(it);
                 } else {
@@ -328,58 +1089,57 @@ struct Renderer::Impl : DrawContext {
         };
         sweep(spriteTex);
         sweep(textTex);
-    }
-
-    void Draw(Color clear) {
-        ++frame;
-        stats = {};
-        SDL_GetRendererOutputSize(r, &w, &h);
-        Screen::SetSize(w, h);
-        Color bg = clear;
-        if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
-        SDL_RenderSetClipRect(r, nullptr);
-        clipOn = false;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_Color b = ToSdl(bg);
-        SDL_SetRenderDrawColor(r, b.r, b.g, b.b, 255);
-        SDL_RenderClear(r);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        UiTree::Collect(items);
-        for (const UiItem& it : items) {
-            if (!it.visible || !it.drawGraphic || it.alpha <= 0) continue;
-            ++stats.items;
-            SetClip(it);
-            const Matrix2D& m = it.rt->localToWorld();
-            Rect rect = it.rt->rect();
-            GameObject* go = it.rt->gameObject();
-            if (auto* sh = go->GetComponent<Shadow>(); sh && sh->enabled()) {
-                Matrix2D sm = m;
-                Vector2 off = m.ApplyVector(sh->effectDistance);
-                sm.tx += off.x;
-                sm.ty += off.y;
-                float radius = 0;
-                if (auto* img = dynamic_cast<Image*>(it.graphic)) radius = img->cornerRadius;
-                Color sc = sh->effectColor;
-                sc.a *= it.alpha * it.graphic->color().a;
-                FillRect(sm, rect, sc, radius);
-            }
-            it.graphic->Draw(*this, m, rect, it.alpha);
-            if (auto* ol = go->GetComponent<Outline>(); ol && ol->enabled()) {
-                float radius = 0;
-                if (auto* img = dynamic_cast<Image*>(it.graphic)) radius = img->cornerRadius;
-                Color oc = ol->effectColor;
-                oc.a *= it.alpha;
-                StrokeRect(m, rect, oc, ol->width, radius);
+        sweep(shapeTex);
+        // Cached subtrees and layers live while their element does, within a pixel budget:
+        // over it, the least recently drawn go first.
+        auto drop = [&](std::unordered_map<uint64_t, Cached>::iterator it) {
+            Cached& e = it->second;
+            if (e.tex) SDL_DestroyTexture(e.tex);
+            if (e.spare) SDL_DestroyTexture(e.spare);
+            Count(e, static_cast<size_t>(e.tw) * e.th * (e.spare ? 2 : 1), false);
+            return cached.erase(it);
+        };
+        for (auto it = cached.begin(); it != cached.end();) it = it->second.owner ? std::next(it) : drop(it);
+        if (cachedPixels > RenderLimits::MAX_CACHE_PIXELS_TOTAL || cached.size() > RenderLimits::MAX_CACHE_TEXTURES) {
+            std::vector<std::pair<int64_t, uint64_t>> order;
+            for (auto& [k, e] : cached) order.emplace_back(e.lastUsed, k);
+            std::sort(order.begin(), order.end());
+            for (auto& [used, k] : order) {
+                if (cachedPixels <= RenderLimits::MAX_CACHE_PIXELS_TOTAL * 3 / 4 && cached.size() <= RenderLimits::MAX_CACHE_TEXTURES * 3 / 4) break;
+                drop(cached.find(k));
             }
         }
+    }
+
+    // Shows the kept frame (window only).
+    void Show() {
+        if (!window || !back) return;
+        SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
-        clipOn = false;
-        if (frame % 120 == 0) Evict();
-        stats.textures = spriteTex.size() + textTex.size() + shapeTex.size();
+        SDL_RenderCopy(r, back, nullptr, nullptr);
+        SDL_RenderPresent(r);
+    }
+
+    // The window's frame lives in a texture the size of the output, kept between frames.
+    void EnsureBack() {
+        if (!window) return;
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        int bw = 0, bh = 0;
+        if (back) SDL_QueryTexture(back, nullptr, nullptr, &bw, &bh);
+        if (back && bw == ow && bh == oh) return;
+        if (back) SDL_DestroyTexture(back);
+        back = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        if (back) SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
+        drewOnce = false;
     }
 };
 
-Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
+namespace {
+uint64_t g_rendererIds = 1;
+}
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) { _impl->id = g_rendererIds++; }
 
 Renderer::~Renderer() {
     SetAutoRender(false);
@@ -411,6 +1171,9 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    // A hidden window (offscreen runs, screenshots) is shown by nobody: the software renderer
+    // writes its surface directly instead of going through a GL texture.
+    if (hidden) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<Renderer> rd(new Renderer());
     auto& im = *rd->_impl;
     im.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -422,6 +1185,7 @@ std::unique_ptr<Renderer> Renderer::CreateWindowed(const std::string& title, int
         return nullptr;
     }
     SDL_GetRendererOutputSize(im.r, &im.w, &im.h);
+    SDL_AddEventWatch(&Impl::OnWindowEvent, &im);
     Screen::SetSize(im.w, im.h);
     Fonts::Init();
     g_main = rd.get();
@@ -432,11 +1196,24 @@ int Renderer::width() const { return _impl->w; }
 int Renderer::height() const { return _impl->h; }
 Renderer::Stats Renderer::lastStats() const { return _impl->stats; }
 
-void Renderer::Render() { _impl->Draw(clearColor); }
+bool Renderer::Render() {
+    _impl->EnsureBack();
+    bool drawn = _impl->Draw(clearColor);
+    _impl->unpresented = _impl->unpresented || drawn;
+    return drawn;
+}
 
 void Renderer::Present() {
-    if (_impl->window) SDL_RenderPresent(_impl->r);
+    if (!_impl->unpresented) return;
+    _impl->unpresented = false;
+    _impl->Show();
 }
+
+void Renderer::SetOptions(const Options& o) { _impl->options = o; }
+
+Renderer::Options Renderer::options() const { return _impl->options; }
+
+void Renderer::Invalidate() { _impl->drewOnce = false; }
 
 void Renderer::SetAutoRender(bool on, bool present) {
     auto& loop = FrameLoop::Main();
@@ -452,6 +1229,7 @@ void Renderer::SetAutoRender(bool on, bool present) {
 bool Renderer::Screenshot(const std::string& path, std::string* error) {
     auto& im = *_impl;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, im.w, im.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetRenderTarget(im.r, im.back);
     bool ok = s && SDL_RenderReadPixels(im.r, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
     if (ok) {
         // Opaque picture: the surface keeps the alpha of the last blend.
@@ -474,6 +1252,7 @@ Color Renderer::ReadPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= im.w || y >= im.h) return Color(0, 0, 0, 0);
     uint32_t p = 0;
     SDL_Rect rc{x, y, 1, 1};
+    SDL_SetRenderTarget(im.r, im.back);
     if (SDL_RenderReadPixels(im.r, &rc, SDL_PIXELFORMAT_ARGB8888, &p, 4) != 0) return Color(0, 0, 0, 0);
     return Color(((p >> 16) & 0xFF) / 255.f, ((p >> 8) & 0xFF) / 255.f, (p & 0xFF) / 255.f, 1);
 }

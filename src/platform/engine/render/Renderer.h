@@ -2,11 +2,20 @@
 // Renderer: draws every canvas through SDL2, into a window or offscreen into a surface (tests,
 // screenshots, machines without a display; the software renderer needs no video driver).
 //
-// Render() clears to the camera's background colour and draws the UiTree list: solid and
-// rounded rectangles (cached nine-slice corner textures), outlines, pictures (simple, sliced,
-// filled, tinted), texts (one cached texture per laid-out text, built from the glyph cache),
-// with opacity groups and rectangular clipping. Textures unused for a few seconds are freed.
-// The renderer made last is Renderer::Main(); it sets Screen's size. Frame-loop thread only.
+// Render() walks the canvases in drawing order (the order UiTree lists) and draws solid and
+// rounded rectangles and outlines (one texture per pixel size, one copy each), pictures
+// (simple, sliced, filled, tinted) and texts (one cached texture per laid-out text), with
+// opacity groups and rectangular clipping. What it costs follows what changed:
+//  - a frame in which nothing changed (GameObject::DrawSequence, screen size, background,
+//    canvas order) draws nothing and Present() shows nothing new;
+//  - otherwise the areas that changed are found from each element's draw record (where its
+//    subtree was drawn, with the versions it had) and only their bounding box is redrawn;
+//  - a subtree whose cached bounds lie outside the clip, the screen or that box costs one test;
+//  - an element with RenderCache is copied from its texture, one with RenderLayer from its
+//    layer, rebuilt only when their content changed (see those headers).
+// The frame is kept between frames (the offscreen surface, or a texture behind the window).
+// Limits of every texture cache are in RenderLimits.h. The renderer made last is
+// Renderer::Main(); it sets Screen's size. Frame-loop thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +41,23 @@ public:
     // Background when no camera gives one.
     Color clearColor{0.957f, 0.969f, 0.984f, 1};
 
-    void Render();
+    // Draws what changed since the last drawn frame; false when nothing did (nothing drawn).
+    bool Render();
+    // Shows the last drawn frame in the window, once (nothing when no frame was drawn since).
     void Present();
+    // The next Render() draws everything.
+    void Invalidate();
+
+    // Switches for comparisons (benchmarks, tests): off draws every element every frame.
+    struct Options {
+        bool caches = true;          // RenderCache boundaries
+        bool layers = true;          // RenderLayer layers
+        bool skipUnchanged = true;   // skip frames in which nothing changed
+        bool partialRedraw = true;   // redraw the changed area only
+        bool culling = true;         // skip subtrees outside the clip and the screen
+    };
+    void SetOptions(const Options& o);
+    Options options() const;
     // Writes the last rendered frame as PNG (parent directories are created).
     bool Screenshot(const std::string& path, std::string* error = nullptr);
     // Pixel of the last frame; (0, 0) is the top-left corner of the image.
@@ -42,9 +66,18 @@ public:
     void SetAutoRender(bool on, bool present = true);
 
     struct Stats {
-        int items = 0;
+        int items = 0;            // graphics drawn
         int drawCalls = 0;
         size_t textures = 0;
+        bool skipped = false;     // nothing changed: nothing drawn
+        int culled = 0;           // subtrees skipped by their bounds
+        int cacheBuilds = 0;      // cached subtrees drawn anew
+        int layerBuilds = 0;
+        int layerScrolls = 0;     // layers moved by copying, only uncovered strips drawn
+        int64_t redrawnPixels = 0;
+        size_t cachedPixels = 0;  // held by cache and layer textures
+        size_t layerPixels = 0;   // of which layers
+        size_t cacheTextures = 0; // cached subtrees and layers kept
     };
     Stats lastStats() const;
 

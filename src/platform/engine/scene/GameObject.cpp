@@ -10,6 +10,33 @@ namespace engine {
 
 GameObject::~GameObject() = default;
 
+namespace {
+uint64_t g_drawSeq = 1;
+}
+
+uint64_t GameObject::DrawSequence() { return g_drawSeq; }
+void GameObject::DrawSequenceBump() { ++g_drawSeq; }
+
+void GameObject::MarkDrawDirtyFrom(GameObject* origin) {
+    const uint64_t v = ++g_drawSeq;
+    if (origin) origin->_selfDrawVersion = v;
+    // Once the walk has passed an excluded subtree, layers above keep their content.
+    bool excluded = false;
+    for (const GameObject* g = origin; g && g != this; g = g->_parent) excluded = excluded || g->_drawExcluded;
+    for (GameObject* g = this; g; g = g->_parent) {
+        excluded = excluded || g->_drawExcluded;
+        g->_drawVersion = v;
+        if (!excluded) g->_layerVersion = v;
+    }
+}
+
+void GameObject::SetDrawExcluded(bool excluded) {
+    if (_drawExcluded == excluded) return;
+    _drawExcluded = false;
+    MarkDrawDirty();  // the layer above gains or loses this subtree
+    _drawExcluded = excluded;
+}
+
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     auto go = std::make_shared<GameObject>(name);
     GameObject* raw = go.get();
@@ -19,6 +46,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         go->_layer = parent->_layer;
         parent->_children.push_back(std::move(go));
         raw->UpdateActiveInHierarchy();
+        parent->MarkDrawDirty();
     } else {
         Scene::Current().AddRoot(std::move(go));
     }
@@ -43,8 +71,14 @@ void GameObject::DestroyImmediate(GameObject* go) {
     Scene::Current().DestroyObjectNow(go);
 }
 
-void GameObject::SetLayerRecursively(int layer) {
+void GameObject::SetLayer(int layer) {
+    if (_layer == layer) return;
     _layer = layer;
+    MarkDrawDirty();
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    SetLayer(layer);
     for (auto& c : _children) c->SetLayerRecursively(layer);
 }
 
@@ -55,12 +89,14 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
     c->_gameObject = this;
     Component* raw = c.get();
     _components.push_back(std::move(c));
+    MarkDrawDirty();
     Scene::Current().Register(raw);
 }
 
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
+    MarkDrawDirty();
     UpdateActiveInHierarchy();
 }
 
@@ -88,6 +124,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent == _parent || parent == this) return;
     for (GameObject* p = parent; p; p = p->_parent)
         if (p == this) throw std::logic_error("SetParent would make a cycle: " + _name);
+    if (_parent) _parent->MarkDrawDirtyFrom(this);
     std::shared_ptr<GameObject> self;
     if (_parent) {
         auto& sib = _parent->_children;
@@ -107,8 +144,12 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         Scene::Current().AddRoot(std::move(self));
     }
+    MarkDrawDirty();
+    if (onReparented) onReparented(this);
     UpdateActiveInHierarchy();
 }
+
+void (*GameObject::onReparented)(GameObject*) = nullptr;
 
 size_t GameObject::GetSiblingIndex() const {
     const auto& sib = _parent ? _parent->_children : Scene::Current().roots();
@@ -125,6 +166,7 @@ void GameObject::SetSiblingIndex(size_t index) {
     sib.erase(it);
     index = std::min(index, sib.size());
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    MarkDrawDirty();
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<size_t>(-1)); }

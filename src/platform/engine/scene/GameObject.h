@@ -30,7 +30,7 @@ public:
     const std::string& name() const { return _name; }
     void SetName(std::string n) { _name = std::move(n); }
     int layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer);
     // Sets the layer of this object and every descendant.
     void SetLayerRecursively(int layer);
 
@@ -98,6 +98,29 @@ public:
 
     const std::vector<std::shared_ptr<Component>>& components() const { return _components; }
 
+    // ---- drawing versions (the renderer's dirty flags) ----
+    // Something this object or a descendant draws changed (a graphic, a rect, the active flag,
+    // children, components). Bumps the version of this object and of every ancestor: O(depth).
+    void MarkDrawDirty() { MarkDrawDirtyFrom(this); }
+    // The same for a change of `origin` (this object or a descendant) that shows in this
+    // object's subtree, e.g. a child that moved marks its parent.
+    void MarkDrawDirtyFrom(GameObject* origin);
+    // Version of everything drawn in this subtree; grows with every change inside.
+    uint64_t drawVersion() const { return _drawVersion; }
+    // Version of the last change that started here (its whole area is to be redrawn).
+    uint64_t selfDrawVersion() const { return _selfDrawVersion; }
+    // Like drawVersion, but blind to changes inside descendants excluded from a layer.
+    uint64_t layerVersion() const { return _layerVersion; }
+    // A subtree excluded from the layer it sits in (drawn on top from its own caches).
+    bool drawExcluded() const { return _drawExcluded; }
+    void SetDrawExcluded(bool excluded);
+    // Grows with every change anywhere; a frame may skip drawing while it stands still.
+    static uint64_t DrawSequence();
+    // A change outside any object's subtree (a root moved): the next frame draws again.
+    static void DrawSequenceBump();
+    // Called after SetParent moved an object (rect transforms re-lay it; physics re-reads boxes).
+    static void (*onReparented)(GameObject*);
+
 private:
     friend class Scene;
     friend class Component;
@@ -108,6 +131,10 @@ private:
     bool _destroyed = false;
     bool _destroyPending = false;
     bool _inScene = false;
+    bool _drawExcluded = false;
+    uint64_t _drawVersion = 0;
+    uint64_t _selfDrawVersion = 0;
+    uint64_t _layerVersion = 0;
     GameObject* _parent = nullptr;
     std::vector<std::shared_ptr<GameObject>> _children;
     std::vector<std::shared_ptr<Component>> _components;

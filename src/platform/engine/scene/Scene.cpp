@@ -181,6 +181,7 @@ void Scene::DestroyComponentNow(Component* c) {
         }
     _startQueue.erase(std::remove(_startQueue.begin(), _startQueue.end(), c), _startQueue.end());
     if (go) {
+        go->MarkDrawDirty();
         auto& v = go->_components;
         v.erase(std::remove_if(v.begin(), v.end(), [&](auto& sp) { return sp.get() == c; }), v.end());
     }
@@ -196,6 +197,7 @@ void Scene::DestroyObjectNow(GameObject* go) {
     go->_destroyed = true;
     std::shared_ptr<GameObject> keep;
     if (go->_parent) {
+        go->_parent->MarkDrawDirty();
         auto& sib = go->_parent->_children;
         for (auto it = sib.begin(); it != sib.end(); ++it)
             if (it->get() == go) {

@@ -74,6 +74,12 @@ class CanvasGroup : public Component {
 public:
     unsigned UpdateMask() const override { return 0; }
     float alpha = 1;
+    // Fades the element and everything below it (tweens use this; it redraws what it covers).
+    void SetAlpha(float a) {
+        if (alpha == a) return;
+        alpha = a;
+        if (GameObject* go = gameObject()) go->MarkDrawDirty();
+    }
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;

@@ -23,7 +23,22 @@ public:
     float pixelsPerUnitMultiplier = 1;  // nine-slice corners are border / multiplier units
     bool enabledDraw = true;   // false hides the image but keeps it as a hit target
 
-    void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
+    // Setters for what changes at run time; after writing a field directly, call SetDirty().
+    void SetSprite(std::shared_ptr<Sprite> s) {
+        if (sprite == s) return;
+        sprite = std::move(s);
+        SetDirty();
+    }
+    void SetFillAmount(float f) {
+        if (fillAmount == f) return;
+        fillAmount = f;
+        SetDirty();
+    }
+    void SetEnabledDraw(bool on) {
+        if (enabledDraw == on) return;
+        enabledDraw = on;
+        SetDirty();
+    }
     void Draw(DrawContext& ctx, const Matrix2D& m, Rect rect, float alpha) override;
     void Transfer(PrefabArchive& a);
 };

@@ -195,14 +195,17 @@ void InputField::Update() {
         float period = UiStyle::GetNumber("input.caretBlink", 0.5f);
         bool on = _focused && !HasSelection() &&
                   (period <= 0 || static_cast<int>(std::floor((Time::unscaledTime() - _blinkStart) / period)) % 2 == 0);
-        caret->enabledDraw = on;
+        caret->SetEnabledDraw(on);
     }
 }
 
 void InputField::ApplyState(State s) {
     if (!useStyleColors || !targetGraphic) return;
     targetGraphic->SetColor(UiStyle::GetColor(s == State::Disabled ? "input.disabled" : "input.background"));
-    if (auto* ol = GetComponent<Outline>()) ol->effectColor = UiStyle::GetColor(_focused ? "input.focusBorder" : "input.border");
+    if (auto* ol = GetComponent<Outline>()) {
+        ol->effectColor = UiStyle::GetColor(_focused ? "input.focusBorder" : "input.border");
+        gameObject()->MarkDrawDirty();
+    }
 }
 
 void InputField::UpdateVisuals() {
@@ -228,7 +231,7 @@ void InputField::UpdateVisuals() {
         auto* srt = selection->GetComponent<RectTransform>();
         int a = std::min(_anchor, _caret), b = std::max(_anchor, _caret);
         bool show = _focused && a != b;
-        selection->enabledDraw = show;
+        selection->SetEnabledDraw(show);
         if (show) {
             float x0 = xAt(a), x1 = xAt(b);
             srt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});

@@ -23,24 +23,39 @@ RectTransform* RectTransform::Create(const std::string& name, RectTransform* par
 
 void RectTransform::Awake() { Touch(); }
 
+void (*RectTransform::onTouched)(RectTransform*) = nullptr;
+
 uint64_t RectTransform::RecomputeCount() { return g_recomputes; }
 
-void RectTransform::Touch() { _localVersion = ++g_versionSeq; }
-
-#define BB_RT_SETTER(Name, field, Type) \
-    void RectTransform::Name(Type v) {  \
-        if (field == v) return;         \
-        field = v;                      \
-        Touch();                        \
+void RectTransform::Touch(bool placementOnly) {
+    _localVersion = ++g_versionSeq;
+    if (GameObject* go = gameObject()) {
+        // A move, turn or scale leaves the element's own drawing as it is (caches keep it) and
+        // changes its parent's; a new size or anchors change both.
+        if (!placementOnly)
+            go->MarkDrawDirty();
+        else if (go->parent())
+            go->parent()->MarkDrawDirtyFrom(go);
+        else
+            GameObject::DrawSequenceBump();
     }
-BB_RT_SETTER(SetAnchorMin, _anchorMin, Vector2)
-BB_RT_SETTER(SetAnchorMax, _anchorMax, Vector2)
-BB_RT_SETTER(SetPivot, _pivot, Vector2)
-BB_RT_SETTER(SetAnchoredPosition, _anchoredPosition, Vector2)
-BB_RT_SETTER(SetSizeDelta, _sizeDelta, Vector2)
-BB_RT_SETTER(SetLocalScale, _localScale, Vector3)
-BB_RT_SETTER(SetLocalRotation, _localRotation, float)
-BB_RT_SETTER(SetLocalZ, _localZ, float)
+    if (onTouched) onTouched(this);
+}
+
+#define BB_RT_SETTER(Name, field, Type, placement) \
+    void RectTransform::Name(Type v) {             \
+        if (field == v) return;                    \
+        field = v;                                 \
+        Touch(placement);                          \
+    }
+BB_RT_SETTER(SetAnchorMin, _anchorMin, Vector2, false)
+BB_RT_SETTER(SetAnchorMax, _anchorMax, Vector2, false)
+BB_RT_SETTER(SetPivot, _pivot, Vector2, false)
+BB_RT_SETTER(SetAnchoredPosition, _anchoredPosition, Vector2, true)
+BB_RT_SETTER(SetSizeDelta, _sizeDelta, Vector2, false)
+BB_RT_SETTER(SetLocalScale, _localScale, Vector3, true)
+BB_RT_SETTER(SetLocalRotation, _localRotation, float, true)
+BB_RT_SETTER(SetLocalZ, _localZ, float, true)
 #undef BB_RT_SETTER
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {

@@ -88,6 +88,22 @@ public:
     void Transfer(PrefabArchive& a);
     void Awake() override;
 
+    // Called after any setter changed this element (physics re-reads the boxes below it).
+    static void (*onTouched)(RectTransform*);
+    // Physics bookkeeping: the step in which this element was last queued as moved.
+    uint64_t movedMark = 0;
+    // Renderer bookkeeping: the subtree's bounds and where it was drawn in the last frame.
+    struct DrawRecord {
+        uint64_t boundsVersion = 0;   // drawVersion the local bounds belong to
+        Rect localBounds;             // subtree, own units (negative size = draws nothing)
+        Rect boundsRect;              // the rect the bounds were computed with
+        uint64_t owner = 0;           // renderer that made the record
+        int64_t frame = -1;           // frame of the record
+        uint64_t drawVersion = 0, selfVersion = 0, layerVersion = 0, rtVersion = 0;
+        Rect world;                   // world pixels covered then
+    };
+    DrawRecord drawRecord;
+
 private:
     Vector2 _anchorMin{0.5f, 0.5f}, _anchorMax{0.5f, 0.5f}, _pivot{0.5f, 0.5f};
     Vector2 _anchoredPosition{}, _sizeDelta{100, 100};
@@ -111,7 +127,7 @@ private:
     Vector3 _localPosition{};
     Matrix2D _world{};
 
-    void Touch();
+    void Touch(bool placementOnly = false);
     void Validate();
     RectTransform* FindParentRect();
 };

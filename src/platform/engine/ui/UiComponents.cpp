@@ -146,6 +146,20 @@ void Text::Draw(DrawContext& ctx, const Matrix2D& m, Rect rect, float alpha) {
     ctx.DrawText(m, rect, _text, settings, c);
 }
 
+Rect Text::DrawBounds(Rect rect) {
+    if (_text.empty()) return rect;
+    Vector2 sz = Fonts::Measure(_text, settings, settings.wrap ? rect.width : 0);
+    // Pixel sizes round differently at other scales: keep a margin.
+    const float pad = std::max(2.f, settings.fontSize * 0.15f);
+    float w = sz.x + 2 * pad, h = sz.y + 2 * pad;
+    int row = static_cast<int>(settings.alignment) / 3, col = static_cast<int>(settings.alignment) % 3;
+    float x = col == 0 ? rect.x - pad : col == 1 ? rect.center().x - w / 2 : rect.xMax() - w + pad;
+    float y = row == 0 ? rect.yMax() - h + pad : row == 1 ? rect.center().y - h / 2 : rect.yMin() - pad;
+    float x0 = std::min(rect.xMin(), x), y0 = std::min(rect.yMin(), y);
+    float x1 = std::max(rect.xMax(), x + w), y1 = std::max(rect.yMax(), y + h);
+    return Rect::MinMax(x0, y0, x1, y1);
+}
+
 float Text::preferredWidth() {
     TextSettings t = settings;
     t.wrap = false;

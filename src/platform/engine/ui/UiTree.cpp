@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/LayoutGroup.h"
@@ -11,6 +12,29 @@ namespace engine {
 
 namespace {
 
+constexpr float kHugeBounds = 1e7f;
+
+bool BoundsEmpty(const Rect& b) { return b.width < 0; }
+
+Rect BoundsUnion(const Rect& a, const Rect& b) {
+    if (BoundsEmpty(a)) return b;
+    if (BoundsEmpty(b)) return a;
+    return Rect::MinMax(std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin()), std::max(a.xMax(), b.xMax()), std::max(a.yMax(), b.yMax()));
+}
+
+Rect BoundsTransformed(const Matrix2D& m, const Rect& b) {
+    if (BoundsEmpty(b)) return b;
+    Vector2 p[4] = {m.Apply({b.xMin(), b.yMin()}), m.Apply({b.xMax(), b.yMin()}), m.Apply({b.xMin(), b.yMax()}), m.Apply({b.xMax(), b.yMax()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return Rect::MinMax(x0, y0, x1, y1);
+}
+
 struct State {
     float alpha = 1;
     bool clipped = false;
@@ -19,7 +43,8 @@ struct State {
     bool interactable = true;
 };
 
-void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiItem>& out, bool isStart) {
+// `at`: world point the caller hit-tests; subtrees whose bounds miss it are skipped whole.
+void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiItem>& out, bool isStart, const Vector2* at) {
     if (!go->activeInHierarchy()) return;
     RectTransform* rt = nullptr;
     CanvasGroup* group = nullptr;
@@ -61,6 +86,10 @@ void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiIt
         st.blocks = st.blocks && group->blocksRaycasts;
     }
     const bool visible = (mask >> go->layer()) & 1;
+    if (rt && at && !UiTree::SubtreeWorldBounds(go, rt).Contains(*at)) {
+        out.resize(firstGraphic);
+        return;
+    }
     if (!rt) {
         out.resize(firstGraphic);
     } else {
@@ -82,7 +111,7 @@ void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiIt
             st.clipped = true;
         }
     }
-    for (size_t i = 0; i < go->childCount(); ++i) Visit(go->GetChild(i), sorting, mask, st, out, false);
+    for (size_t i = 0; i < go->childCount(); ++i) Visit(go->GetChild(i), sorting, mask, st, out, false, at);
 }
 
 State StateAbove(GameObject* go) {
@@ -124,7 +153,9 @@ std::vector<Canvas*> UiTree::SortedCanvases() {
     return list;
 }
 
-void UiTree::Collect(std::vector<UiItem>& out) {
+void UiTree::Collect(std::vector<UiItem>& out) { CollectAt(out, nullptr); }
+
+void UiTree::CollectAt(std::vector<UiItem>& out, const Vector2* screen) {
     out.clear();
     Canvas::UpdateRootCanvases();
     LayoutGroup::ApplyAll();
@@ -132,8 +163,65 @@ void UiTree::Collect(std::vector<UiItem>& out) {
         Camera* cam = c->camera();
         int mask = cam ? cam->cullingMask : (1 << LAYER_UI);
         State st = c->isRootCanvas() ? State{} : StateAbove(c->gameObject());
-        Visit(c->gameObject(), c, mask, st, out, true);
+        Vector2 world;
+        if (screen) world = cam ? cam->ScreenToWorldPoint({screen->x, screen->y, 0}).xy() : *screen;
+        Visit(c->gameObject(), c, mask, st, out, true, screen ? &world : nullptr);
     }
+}
+
+
+// Everything the subtree may draw, in the element's own units (cached per draw version and
+// rect: an unchanged subtree costs one comparison).
+Rect UiTree::SubtreeLocalBounds(GameObject* go, RectTransform* rt) {
+    auto& rec = rt->drawRecord;
+    Rect rect = rt->rect();
+    if (rec.boundsVersion == go->drawVersion() && rec.boundsVersion != 0 && rec.boundsRect == rect) return rec.localBounds;
+    Rect b(0, 0, -1, -1);
+    if (go->activeInHierarchy()) {
+        bool masks = false;
+        Rect own(0, 0, -1, -1);
+        Vector2 shadow{};
+        bool hasShadow = false;
+        for (auto& sp : go->components()) {
+            Component* c = sp.get();
+            if (c->IsDestroyed() || !c->enabled()) continue;
+            if (auto* g = dynamic_cast<Graphic*>(c)) own = BoundsUnion(own, g->DrawBounds(rect));
+            else if (dynamic_cast<RectMask2D*>(c) || dynamic_cast<Mask*>(c)) masks = true;
+            else if (auto* sh = dynamic_cast<Shadow*>(c)) { shadow = sh->effectDistance; hasShadow = true; }
+        }
+        if (hasShadow && !BoundsEmpty(own)) own = BoundsUnion(own, Rect(own.x + shadow.x, own.y + shadow.y, own.width, own.height));
+        Rect kids(0, 0, -1, -1);
+        for (auto& ch : go->children()) {
+            GameObject* cg = ch.get();
+            if (!cg->activeInHierarchy()) continue;
+            auto* crt = cg->GetComponent<RectTransform>();
+            if (!crt) {
+                kids = Rect(-kHugeBounds, -kHugeBounds, 2 * kHugeBounds, 2 * kHugeBounds);
+                break;
+            }
+            Rect cb = SubtreeLocalBounds(cg, crt);
+            if (BoundsEmpty(cb)) continue;
+            Vector3 lp = crt->localPosition();
+            Matrix2D lm = Matrix2D::TRS(lp, crt->localRotation(), {crt->localScale().x, crt->localScale().y});
+            kids = BoundsUnion(kids, BoundsTransformed(lm, cb));
+        }
+        if (masks && !BoundsEmpty(kids)) {
+            kids = kids.Intersect(rect);
+            if (kids.width <= 0 || kids.height <= 0) kids = Rect(0, 0, -1, -1);
+        }
+        b = BoundsUnion(own, kids);
+    }
+    rec.boundsVersion = go->drawVersion();
+    rec.localBounds = b;
+    rec.boundsRect = rect;
+    return b;
+}
+
+Rect UiTree::SubtreeWorldBounds(GameObject* go, RectTransform* rt) {
+    Rect lb = SubtreeLocalBounds(go, rt);
+    if (BoundsEmpty(lb)) return lb;
+    Rect wb = BoundsTransformed(rt->localToWorld(), lb);
+    return Rect(wb.x - 1, wb.y - 1, wb.width + 2, wb.height + 2);
 }
 
 }  // namespace engine

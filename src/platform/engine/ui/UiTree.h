@@ -9,6 +9,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class RectTransform;
 
@@ -31,6 +32,16 @@ public:
     static std::vector<Canvas*> SortedCanvases();
     // Updates root canvases, then lists every graphic in drawing order.
     static void Collect(std::vector<UiItem>& out);
+    // The same, without the subtrees whose bounds do not contain `screen` (hit tests cost a
+    // bounds test per subtree that misses); null lists everything.
+    static void CollectAt(std::vector<UiItem>& out, const Vector2* screen);
+
+    // Everything the subtree may draw, in the element's own units: the graphics' DrawBounds,
+    // shadows, children (clipped by a mask). A negative width means nothing. Cached in the
+    // element's draw record per draw version and rect, so an unchanged subtree costs one test.
+    static Rect SubtreeLocalBounds(GameObject* go, RectTransform* rt);
+    // Its bounding box in world pixels, one pixel of margin added.
+    static Rect SubtreeWorldBounds(GameObject* go, RectTransform* rt);
 };
 
 }  // namespace engine

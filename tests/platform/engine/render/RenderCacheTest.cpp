@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/engine/input/Input.h"
+#include "platform/engine/prefab/Prefab.h"
+#include "platform/engine/render/Fonts.h"
+#include "platform/engine/render/RenderCache.h"
+#include "platform/engine/render/RenderLimits.h"
+#include "platform/engine/render/RenderLayer.h"
+#include "platform/engine/render/Sprite.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/UiStyle.h"
+#include "support/UiTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+// Frames drawn from caches, layers and changed areas must show what drawing every element
+// anew shows; these tests compare both pictures pixel by pixel.
+class RenderCacheTest : public bbtest::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        canvas = MakeCanvas("c");
+        camera->backgroundColor = Color(0.95f, 0.96f, 0.98f, 1);
+    }
+
+    // A block as the editor makes them: rounded body with outline and shadow, a label, a field.
+    RectTransform* Block(GameObject* parent, const std::string& name, Vector2 pos, const std::string& label, bool cached = true) {
+        auto* rt = RectTransform::Create(name, parent);
+        rt->SetAnchors({0, 1}, {0, 1});
+        rt->SetPivot({0, 1});
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta({150, 44});
+        auto* body = rt->gameObject()->AddComponent<Image>();
+        body->cornerRadius = 10;
+        body->SetColor(Color(0.25f, 0.55f, 0.95f, 1));
+        auto* sh = rt->gameObject()->AddComponent<Shadow>();
+        sh->effectDistance = {0, -3};
+        sh->effectColor = Color(0, 0, 0, 0.3f);
+        auto* ol = rt->gameObject()->AddComponent<Outline>();
+        ol->effectColor = Color(0.1f, 0.2f, 0.5f, 1);
+        ol->width = 2;
+        auto* text = RectTransform::Create("label", rt);
+        text->SetAnchors({0, 0}, {1, 1});
+        text->SetSizeDelta({-60, -6});
+        text->SetAnchoredPosition({-25, 0});
+        auto* t = text->gameObject()->AddComponent<Text>();
+        t->SetText(label);
+        t->SetFontSize(16);
+        t->SetColor(Color(1, 1, 1, 1));
+        t->SetAlignment(TextAnchor::MiddleLeft);
+        auto* field = RectTransform::Create("field", rt);
+        field->SetAnchors({1, 0.5f}, {1, 0.5f});
+        field->SetAnchoredPosition({-28, 0});
+        field->SetSizeDelta({40, 26});
+        auto* fi = field->gameObject()->AddComponent<Image>();
+        fi->cornerRadius = 13;
+        fi->SetColor(Color(1, 1, 1, 0.85f));
+        if (cached) rt->gameObject()->AddComponent<RenderCache>();
+        return rt;
+    }
+
+    std::vector<uint32_t> Picture() {
+        bbtest::TempDir tmp("bbcache");
+        std::string path = (tmp / "p.png").string();
+        EXPECT_TRUE(renderer->Screenshot(path));
+        auto s = Sprite::FromPng(bbtest::ReadBytes(path));
+        std::vector<uint32_t> px;
+        for (int y = 0; y < s->height(); ++y)
+            for (int x = 0; x < s->width(); ++x) {
+                Color c = s->GetPixel(x, y);
+                px.push_back((Color::ToByte(c.r) << 16) | (Color::ToByte(c.g) << 8) | Color::ToByte(c.b));
+            }
+        return px;
+    }
+
+    // The same frame drawn with every saving off (the next frame goes on from it).
+    std::vector<uint32_t> FullDrawing() {
+        Renderer::Options saved = renderer->options();
+        renderer->SetOptions({false, false, false, false, false});
+        renderer->Render();
+        auto px = Picture();
+        renderer->SetOptions(saved);
+        return px;
+    }
+
+    // Largest difference of a channel, and how many pixels differ by more than 2 levels.
+    static std::pair<int, int> Diff(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int worst = 0, count = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            int d = 0;
+            for (int sh : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a[i] >> sh) & 0xFF) - static_cast<int>((b[i] >> sh) & 0xFF)));
+            worst = std::max(worst, d);
+            if (d > 2) ++count;
+        }
+        return {worst, count};
+    }
+
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(RenderCacheTest, ACachedSubtreeChangedInsideDrawsLikeTheUncachedDrawing) {
+    auto* zoom = RectTransform::Create("zoom", canvas->gameObject());
+    zoom->SetAnchors({0, 0}, {1, 1});
+    zoom->SetSizeDelta({0, 0});
+    std::vector<RectTransform*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(Block(zoom->gameObject(), "b" + std::to_string(i), {20.f + (i % 3) * 200, -30.f - (i / 3) * 80}, "move 前进 " + std::to_string(i)));
+    renderer->Render();
+    for (auto* b : blocks) EXPECT_EQ(b->GetComponent<RenderCache>()->rebuildCount(), 1u);
+
+    // Changes inside one block each: text, colour, a child moved, a size.
+    blocks[0]->gameObject()->Find("label")->GetComponent<Text>()->SetText("turn 转弯");
+    blocks[1]->gameObject()->Find("field")->GetComponent<Image>()->SetColor(Color(1, 0.8f, 0.2f, 1));
+    blocks[2]->gameObject()->Find("field")->GetComponent<RectTransform>()->SetAnchoredPosition({-40, 3});
+    blocks[3]->SetSizeDelta({180, 50});
+    // A move by whole pixels keeps the texture.
+    blocks[4]->SetAnchoredPosition({430, -120});
+    ASSERT_TRUE(renderer->Render());
+    auto cached = Picture();
+    EXPECT_EQ(blocks[0]->GetComponent<RenderCache>()->rebuildCount(), 2u);
+    EXPECT_EQ(blocks[3]->GetComponent<RenderCache>()->rebuildCount(), 2u);
+    EXPECT_EQ(blocks[4]->GetComponent<RenderCache>()->rebuildCount(), 1u) << "moved, drawn from its texture";
+    EXPECT_EQ(blocks[5]->GetComponent<RenderCache>()->rebuildCount(), 1u);
+    auto [worst, count] = Diff(cached, FullDrawing());
+    EXPECT_LE(worst, 4) << count << " pixels differ";
+
+    // Zoomed out to a fractional scale: the textures are drawn again at the new scale.
+    zoom->SetLocalScale({0.7f, 0.7f, 1});
+    renderer->Render();
+    EXPECT_EQ(blocks[5]->GetComponent<RenderCache>()->rebuildCount(), 2u);
+    auto shown2 = Picture();
+    auto [worst2, count2] = Diff(shown2, FullDrawing());
+    EXPECT_LE(worst2, 4) << count2 << " pixels differ";
+}
+
+TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing) {
+    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
+    ws->SetAnchors({0, 0}, {1, 1});
+    ws->SetSizeDelta({-40, -40});
+    auto* bg = ws->gameObject()->AddComponent<Image>();
+    bg->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
+    ws->gameObject()->AddComponent<RectMask2D>();
+    auto* layer = ws->gameObject()->AddComponent<RenderLayer>();
+    for (int i = 0; i < 8; ++i) Block(ws->gameObject(), "b" + std::to_string(i), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, "wait " + std::to_string(i));
+    // A stack of three under one parent, faded a little by a group above it.
+    auto* stack = RectTransform::Create("stack", ws);
+    stack->SetAnchors({0, 1}, {0, 1});
+    stack->SetPivot({0, 1});
+    stack->SetAnchoredPosition({60, -160});
+    stack->SetSizeDelta({150, 132});
+    stack->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.9f;
+    for (int k = 0; k < 3; ++k) Block(stack->gameObject(), "s" + std::to_string(k), {0, -44.f * k}, "repeat " + std::to_string(k));
+    renderer->Render();
+    EXPECT_EQ(layer->rebuildCount(), 1u);
+
+    layer->SetExcluded(stack->gameObject(), true);
+    renderer->Render();
+    const uint64_t builds = layer->rebuildCount();
+    for (int f = 1; f <= 5; ++f) {
+        stack->SetAnchoredPosition({60.f + 37 * f, -160.f + 11 * f});
+        ASSERT_TRUE(renderer->Render());
+        EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 2) << "only around the stack";
+    }
+    EXPECT_EQ(layer->rebuildCount(), builds) << "dragging leaves the layer as it is";
+    EXPECT_EQ(stack->gameObject()->GetChild(0)->GetComponent<RenderCache>()->rebuildCount(), 1u);
+    auto shown = Picture();
+    auto [worst, count] = Diff(shown, FullDrawing());
+    EXPECT_LE(worst, 4) << count << " pixels differ";
+
+    // Dropped back into the layer: it is rebuilt with the stack inside.
+    layer->SetExcluded(stack->gameObject(), false);
+    renderer->Render();
+    EXPECT_EQ(layer->rebuildCount(), builds + 1);
+    auto shown2 = Picture();
+    auto [worst2, count2] = Diff(shown2, FullDrawing());
+    EXPECT_LE(worst2, 4) << count2 << " pixels differ";
+}
+
+TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreenshot) {
+    std::vector<RectTransform*> blocks;
+    for (int i = 0; i < 9; ++i) blocks.push_back(Block(canvas->gameObject(), "b" + std::to_string(i), {20.f + (i % 3) * 200, -30.f - (i / 3) * 90}, "light " + std::to_string(i), false));
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_FALSE(renderer->Render()) << "nothing changed: nothing drawn";
+    EXPECT_TRUE(renderer->lastStats().skipped);
+
+    blocks[4]->gameObject()->Find("label")->GetComponent<Text>()->SetText("sound 声音");
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 10);
+    EXPECT_GT(renderer->lastStats().culled, 0) << "blocks outside the area cost a bounds test";
+    auto shown = Picture();
+    auto [worst, count] = Diff(shown, FullDrawing());
+    EXPECT_EQ(count, 0);
+    EXPECT_LE(worst, 2);
+
+    // A block moved away and one switched off: both old places are cleared.
+    blocks[0]->SetAnchoredPosition({300, -330});
+    blocks[8]->gameObject()->SetActive(false);
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 4) << "three small areas, not their box";
+    auto shown2 = Picture();
+    auto [worst2, count2] = Diff(shown2, FullDrawing());
+    EXPECT_EQ(count2, 0);
+    EXPECT_LE(worst2, 2);
+}
+
+TEST_F(RenderCacheTest, APressedButtonRedrawsItsOwnAreaAndAnIdleScreenNothing) {
+    UiStyle::Reload();
+    std::vector<Button*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        buttons.push_back(Button::Create(canvas->gameObject(), "b" + std::to_string(i), "按钮 Button " + std::to_string(i)));
+        buttons[i]->rectTransform()->SetAnchoredPosition({-150.f + 300 * (i % 2), -80.f + 160 * (i / 2)});
+    }
+    renderer->SetAutoRender(true, false);
+    Frames(30);
+    EXPECT_TRUE(renderer->lastStats().skipped) << "at rest: nothing drawn";
+
+    // A finger on one button: its colour changes, and only around it is drawn again.
+    Vector2 at = buttons[3]->rectTransform()->worldRect().center();
+    Input::InjectPointerDown(at);
+    Frames(1);
+    ASSERT_EQ(buttons[3]->targetGraphic->color(), UiStyle::GetColor("button.pressed"));
+    EXPECT_FALSE(renderer->lastStats().skipped);
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 4);
+    auto shown = Picture();
+    renderer->SetAutoRender(false);
+    auto [worst, count] = Diff(shown, FullDrawing());
+    EXPECT_EQ(count, 0);
+    renderer->SetAutoRender(true, false);
+    Input::InjectPointerUp(at);
+    Frames(30);
+    EXPECT_TRUE(renderer->lastStats().skipped);
+    auto shown2 = Picture();
+    renderer->SetAutoRender(false);
+    auto [worst2, count2] = Diff(shown2, FullDrawing());
+    EXPECT_EQ(count2, 0) << "released: back to the resting picture";
+}
+
+TEST_F(RenderCacheTest, LayoutsNameCachesAndLayers) {
+    auto prefab = Prefab::Parse(R"({
+      "name": "Workspace",
+      "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      "components": [{"type": "Image", "color": "#EEF0F4"}, {"type": "RectMask2D"}, {"type": "RenderLayer"}],
+      "children": [{"name": "Block", "rect": {"sizeDelta": [120, 40]},
+                    "components": [{"type": "Image", "color": "#3080F0", "cornerRadius": 8}, {"type": "RenderCache"}]}]
+    })");
+    ASSERT_TRUE(prefab);
+    GameObject* ws = prefab->Instantiate(canvas->gameObject());
+    ASSERT_TRUE(ws->GetComponent<RenderLayer>());
+    auto* cache = ws->Find("Block")->GetComponent<RenderCache>();
+    ASSERT_TRUE(cache);
+    renderer->Render();
+    EXPECT_EQ(cache->rebuildCount(), 1u);
+    EXPECT_EQ(ws->GetComponent<RenderLayer>()->rebuildCount(), 1u);
+    EXPECT_TRUE(bbtest::ColorNear(PixelAt(320, 200), Color(0x30 / 255.f, 0x80 / 255.f, 0xF0 / 255.f)));
+}
+
+TEST_F(RenderCacheTest, OneFontPerFaceWhateverTheSizesAndABoundedGlyphCache) {
+    for (float size : {10.f, 14.f, 18.f, 24.f, 33.f, 48.f}) {
+        auto* rt = RectTransform::Create("t", canvas->gameObject());
+        rt->SetSizeDelta({600, 60});
+        rt->SetAnchoredPosition({0, -150 + size * 5});
+        auto* t = rt->gameObject()->AddComponent<Text>();
+        t->SetText("前进 Move → ✓ 🙂");
+        t->SetFontSize(size);
+        t->settings.fontStyle = size > 30 ? FontStyle::Bold : FontStyle::Normal;
+    }
+    renderer->Render();
+    EXPECT_GE(Fonts::OpenFontCount(), 1);
+    EXPECT_LE(Fonts::OpenFontCount(), 4) << "regular, bold and their fall-backs, each opened once";
+    // More distinct characters than the cache holds.
+    std::string many;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + RenderLimits::MAX_GLYPHS + 200; ++cp) {
+        char buf[4] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+        many += buf;
+    }
+    TextSettings ts;
+    ts.fontSize = 8;
+    EXPECT_GT(Fonts::Measure(many, ts, 0).x, 0);
+    EXPECT_LE(Fonts::CachedGlyphCount(), RenderLimits::MAX_GLYPHS);
+    EXPECT_LE(Fonts::OpenFontCount(), 4);
+}
+
+}  // namespace
