@@ -1,6 +1,8 @@
 #include "platform/engine/prefab/Widgets.h"
 
 #include "platform/engine/prefab/ComponentRegistry.h"
+#include "platform/engine/render/RenderCache.h"
+#include "platform/engine/render/RenderLayer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/InputField.h"
@@ -25,6 +27,9 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
     ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
+    // Drawing components a layout may name (render sits below prefab, so they are registered here).
+    ComponentRegistry::Register<RenderCache>("RenderCache");
+    ComponentRegistry::Register<RenderLayer>("RenderLayer");
 }
 
 }  // namespace engine

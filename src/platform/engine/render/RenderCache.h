@@ -7,7 +7,6 @@
 // Subtrees larger than RenderLimits::MAX_CACHE_PIXELS are drawn directly.
 #include <cstdint>
 
-#include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/Component.h"
 
 namespace engine {
@@ -30,7 +29,5 @@ public:
 private:
     uint64_t _rebuilds = 0;
 };
-
-BB_REGISTER_COMPONENT(RenderCache);
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/Component.h"
 #include "platform/engine/scene/WeakRef.h"
 
@@ -39,7 +38,5 @@ private:
     std::vector<WeakRef<GameObject>> _excluded;
     uint64_t _rebuilds = 0;
 };
-
-BB_REGISTER_COMPONENT(RenderLayer);
 
 }  // namespace engine
