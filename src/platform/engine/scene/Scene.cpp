@@ -193,7 +193,9 @@ void Scene::DestroyObjectNow(GameObject* go) {
                 sib.erase(it);
                 break;
             }
+        GameObject* parent = go->_parent;
         go->_parent = nullptr;
+        parent->NotifyChildrenChanged();
     } else {
         keep = DetachRoot(go);
     }
