@@ -14,15 +14,11 @@
 #include "editor/blocks/IValueKeypad.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/workspace/StandInWorkspace.h"
+#include "host/RecvDataManager.h"
+#include "program/ScratchProgrammingProxy.h"
 #include "protocol/Bytes.h"
 #include "support/UiTestSupport.h"
 
-namespace host {
-class RecvDataManager;
-}
-namespace program {
-class ScratchProgrammingProxy;
-}
 
 namespace bbtest {
 
@@ -66,6 +62,7 @@ protected:
     void Press(engine::Vector2 p);
     void MoveTo(engine::Vector2 to, int steps = 8);
     void Release();
+    engine::Vector2 pointer() const { return _pointer; }
     // Press on `from`, move to `to` in steps, release.
     void DragTo(engine::Vector2 from, engine::Vector2 to, int steps = 8);
     // The block's top-left relative to the block root's top-left (y down positive).

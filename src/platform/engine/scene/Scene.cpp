@@ -178,6 +178,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyObjectNow(GameObject* go) {
     if (go->_destroyed) return;
+    go->_destroyPending = true;  // being torn down: its children leaving tell it nothing
     // Children first, last child first; then this object's components.
     auto children = go->_children;
     for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyObjectNow(it->get());
