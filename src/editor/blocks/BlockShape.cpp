@@ -142,10 +142,9 @@ void BlockShape::Draw(engine::DrawContext& ctx, const engine::Matrix2D& m, Rect 
     Color shade = shadeColor;
     shade.a *= alpha;
     if (dropShadow) DrawBody(ctx, m, Rect(rect.x + DROP_SHADOW, rect.y - DROP_SHADOW, rect.width, rect.height), shade);
-    // The edge: the body in a darker shade of its colour, moved by EDGE units each way.
+    // The edge: the body in a darker shade of its colour, EDGE units larger all round.
     Color edge(_color.r * EDGE_SHADE, _color.g * EDGE_SHADE, _color.b * EDGE_SHADE, _color.a * alpha);
-    for (Vector2 o : {Vector2{-EDGE, 0}, Vector2{EDGE, 0}, Vector2{0, -EDGE}, Vector2{0, EDGE}})
-        DrawBody(ctx, m, Rect(rect.x + o.x, rect.y + o.y, rect.width, rect.height), edge);
+    DrawBody(ctx, m, Rect(rect.x - EDGE, rect.y - EDGE, rect.width + 2 * EDGE, rect.height + 2 * EDGE), edge);
     Color c = _color;
     c.a *= alpha;
     DrawBody(ctx, m, rect, c);

@@ -1,6 +1,7 @@
 #include "editor/blocks/InstructionItemBase.h"
 
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
+#include "editor/blocks/BlockDrawing.h"
 #include "editor/blocks/BlockShape.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/drag/AdsorbCollider.h"
@@ -265,10 +266,12 @@ void InstructionItemBase::Awake() {
 }
 
 void InstructionItemBase::Start() {
-    if (initType() == InstructionItemInitType::Template)
+    if (initType() == InstructionItemInitType::Template) {
         InitComponentsAsTemplate();
-    else
+    } else {
         InitComponentsAsInstance();
+        BlockDrawing::MakeCacheBoundary(gameObject());
+    }
     OnSlotResized();
 }
 

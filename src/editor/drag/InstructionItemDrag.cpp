@@ -104,7 +104,6 @@ void InstructionItemDrag::BeginFromTemplate(engine::PointerEventData& e) {
     copyDrag->isDragging = true;
     copyDrag->_offset = PointerWorld(e) - _rect->position();
     copyDrag->SetHeld(true);
-    blocks::BlockDrawing::MakeCacheBoundary(copy);
     blocks::BlockDrawing::SetStackMoving(root, copy, true);
     e.pointerDrag = engine::WeakRef<engine::GameObject>(copy);
     view->CloseAllInstrctionCategoryPanels();
@@ -116,7 +115,7 @@ void InstructionItemDrag::OnDrag(engine::PointerEventData& e) {
     DebugUtil::MyLog("OnDrag called.");
     gameObject()->SetAsLastSibling();
     _rect->SetPosition(PointerWorld(e) - _offset);
-    SetDropShadows(true);
+    if (!_shadowsOn) SetDropShadows(true);
 }
 
 void InstructionItemDrag::OnEndDrag(engine::PointerEventData& e) {
@@ -132,6 +131,7 @@ void InstructionItemDrag::OnEndDrag(engine::PointerEventData& e) {
 }
 
 void InstructionItemDrag::SetDropShadows(bool on) {
+    _shadowsOn = on;
     for (auto* body : gameObject()->GetComponentsInChildren<blocks::BlockShape>(true)) body->dropShadow = on;
     for (auto* shadow : gameObject()->GetComponentsInChildren<engine::Shadow>(true)) shadow->SetEnabled(on);
 }

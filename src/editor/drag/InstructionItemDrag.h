@@ -78,6 +78,7 @@ private:
     engine::Vector3 _offset{};
     engine::PointerEventData _pressEvent;
     engine::DelayHandle _longPress;
+    bool _shadowsOn = false;  // drag moves switch them on once, not on every move
 
     workspace::BlockWorkspace* Workspace();
     engine::Vector3 PointerWorld(const engine::PointerEventData& e);
