@@ -7,6 +7,7 @@
 #include "editor/drag/InstructionItemDrag.h"
 #include "editor/kinds/AdditionInstructionItem.h"
 #include "editor/support/EditorTest.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace {
@@ -85,12 +86,16 @@ TEST_F(SnapAndDragTest, AnEmptyLoopMouthTakesABlockAndOnceFilledNoLongerLights) 
     auto* second = Place("move_item", 150, 330);
     AdsorbCollider* mouth = Area(repeat, AdsorbColliderType::Loop);
     ASSERT_NE(mouth, nullptr);
+    ASSERT_FALSE(mouth->image()->enabled()) << "a connector's bar is off until it lights";
     Carry(first, TopLeftOf(mouth->rectTransform()) + kNudge, false);
     EXPECT_TRUE(mouth->IsHighlighted());
     EXPECT_EQ(first->touchedAdsorbCollider.get(), mouth);
+    EXPECT_TRUE(mouth->image()->enabled());
+    EXPECT_FLOAT_EQ(mouth->rectTransform()->size().x, first->rectTransform()->size().x) << "a bar as wide as the block";
     Release();
     EXPECT_EQ(repeat->loopInstructionItem(), first);
     EXPECT_FALSE(mouth->IsHighlighted());
+    EXPECT_FALSE(mouth->image()->enabled());
     // A second block over the filled mouth: not a target (it may meet first's bottom instead).
     Carry(second, TopLeftOf(mouth->rectTransform()) + kNudge, false);
     EXPECT_FALSE(mouth->IsHighlighted());
@@ -133,8 +138,14 @@ TEST_F(SnapAndDragTest, AValueBlockOnAnOccupiedOperandSlotStaysFreeWhereItWasRel
     auto* late = Place("obstacles_distance_item", 140, 300);
     AdsorbCollider* slot = Area(add, AdsorbColliderType::Operand1Acceptor);
     ASSERT_NE(slot, nullptr);
-    Carry(inSlot, TopLeftOf(add->operand1InstructionRoot) + kNudge);
+    const engine::Color resting = slot->image()->color();
+    Carry(inSlot, TopLeftOf(add->operand1InstructionRoot) + kNudge, false);
+    EXPECT_GT(slot->image()->color().r, 0.9f) << "a slot lights red";
+    EXPECT_GT(slot->image()->color().a, 0.9f);
+    Release();
     ASSERT_EQ(add->operand1InstructionItem(), inSlot);
+    EXPECT_EQ(slot->image()->color().a, resting.a) << "and shows its resting look again";
+    EXPECT_FALSE(add->gameObject()->Find("operand1/Field")->activeSelf()) << "the typed value gives way to the block";
     const Vector2 target = TopLeftOf(add->operand1InstructionRoot) + kNudge;
     Carry(late, target, false);
     EXPECT_FALSE(slot->IsHighlighted());
