@@ -13,6 +13,7 @@
 #include "editor/kinds/IfInstructionItem.h"
 #include "editor/kinds/MoveItem.h"
 #include "editor/kinds/ObstaclesDistanceItem.h"
+#include "editor/kinds/ObstaclesItem.h"
 #include "editor/kinds/RepeatTimesInstructionItem.h"
 #include "editor/workspace/StandInWorkspace.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
@@ -39,6 +40,7 @@ void RegisterEditorComponents() {
         ComponentRegistry::Register<kinds::RepeatTimesInstructionItem>("RepeatTimesInstructionItem");
         ComponentRegistry::Register<kinds::AdditionInstructionItem>("AdditionInstructionItem");
         ComponentRegistry::Register<kinds::ObstaclesDistanceItem>("ObstaclesDistanceItem");
+        ComponentRegistry::Register<kinds::ObstaclesItem>("ObstaclesItem");
         ComponentRegistry::Register<workspace::StandInWorkspace>("StandInWorkspace");
         return true;
     }();

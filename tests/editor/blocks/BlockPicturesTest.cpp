@@ -1,4 +1,5 @@
-// Reference pictures of the first six block layouts on a workspace: idle, and with one block's
+// Reference pictures of the first block layouts (head, move, repeat-times, if, the obstacle
+// sensors, addition) on a workspace: idle, and with one block's
 // instruction running (its frame lit), at zoom 1 and zoom 2.
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@ using editor::blocks::InstructionItemBase;
 
 class BlockPicturesTest : public bbtest::EditorTest {
 protected:
-    // Head -> Move -> Repeat { If (distance) { } }, and a free addition block.
+    BlockPicturesTest() {
+        width = 800;
+        height = 460;
+    }
+    // Head -> Move -> Repeat { If (obstacle) { } }, and a free addition of a distance.
     void BuildProgram(float zoom) {
         palette->gameObject()->SetActive(false);
         blockRoot->SetLocalScale({zoom, zoom, 1});
@@ -23,9 +28,11 @@ protected:
         move->SetSubsequentInstructionItem(repeat);
         auto* iff = Place("if_instruction_item", 0, 0);
         repeat->SetLoopInstructionItem(iff);
+        auto* obstacle = Place("obstacles_item", 0, 0);
+        iff->SetIfConditionInstructionItem(obstacle);
+        auto* add = Place("addition_instruction_item", 100, 360);
         auto* distance = Place("obstacles_distance_item", 0, 0);
-        iff->SetIfConditionInstructionItem(distance);
-        Place("addition_instruction_item", 400, 320);
+        add->SetOperand1InstructionItem(distance);
         Frames(2);
     }
     InstructionItemBase* move = nullptr;
@@ -47,8 +54,8 @@ TEST_F(BlockPicturesTest, SixBlocksIdleAndRunningAtZoomOne) {
 class BlockPicturesZoom2Test : public BlockPicturesTest {
 protected:
     BlockPicturesZoom2Test() {
-        width = 1280;
-        height = 800;
+        width = 1600;
+        height = 920;
     }
 };
 
