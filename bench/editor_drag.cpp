@@ -2,8 +2,9 @@
 // 10 move blocks, most of them off screen, as on a real long program), one UI frame per
 // iteration on the hand-driven loop: the pointer moves, the stack follows, its snap areas meet
 // the placed blocks' areas, and with drawing the software renderer draws the frame at 1280x800.
-// Arguments: placed blocks (0 = the baseline of the same run), drawing (0/1). Time per iteration
-// is the frame time in microseconds.
+// Arguments: placed blocks (0 = the baseline of the same run), drawing (0/1), moving (1 = the
+// finger moves every frame; 0 = it rests on the held stack, the cost of a still frame). Time per
+// iteration is the frame time in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,6 +65,7 @@ InstructionItemBase* Stack(const Prefab& prefab, GameObject* parent, float x, fl
 void BM_DragStackOverWorkspace(benchmark::State& state) {
     const int placed = static_cast<int>(state.range(0));
     const bool draw = state.range(1) != 0;
+    const bool moving = state.range(2) != 0;
     FindResources();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);  // logging is off unless switched on, as in the app
@@ -117,9 +119,11 @@ void BM_DragStackOverWorkspace(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         // Back and forth over 60 frames, 6 px a frame.
-        p.x += ((frame / 30) % 2 == 0) ? -6.f : 6.f;
+        if (moving) {
+            p.x += ((frame / 30) % 2 == 0) ? -6.f : 6.f;
+            Input::InjectPointerMove(p);
+        }
         ++frame;
-        Input::InjectPointerMove(p);
         loop.Step(1.0 / 60);
         if (draw) renderer->Render();
     }
@@ -130,11 +134,12 @@ void BM_DragStackOverWorkspace(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DragStackOverWorkspace)
-    ->ArgNames({"placed", "draw"})
-    ->Args({0, 0})
-    ->Args({5000, 0})
-    ->Args({0, 1})
-    ->Args({5000, 1})
+    ->ArgNames({"placed", "draw", "moving"})
+    ->Args({0, 0, 1})
+    ->Args({5000, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({5000, 1, 1})
+    ->Args({5000, 0, 0})
     ->Iterations(120)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
