@@ -121,8 +121,9 @@ void BlockShape::Relayout(InstructionItemBase& block) {
 }
 
 bool BlockShape::HitTest(Vector2 local) {
-    if (_mouths.empty() || !_rt) return true;
-    const Rect r = _rt->rect();
+    engine::RectTransform* rt = rectTransform();
+    if (_mouths.empty() || !rt) return true;
+    const Rect r = rt->rect();
     if (local.x < r.xMin() + ARM_WIDTH) return true;
     const float fromTop = r.yMax() - local.y;
     for (const auto& mouth : _mouths)

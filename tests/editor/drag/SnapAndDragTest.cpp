@@ -268,3 +268,20 @@ TEST_F(SnapAndDragTest, ADraggedStackShowsItsDropShadowUntilReleased) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(SnapAndDragTest, AFingerInAnEmptyMouthDoesNotPickUpTheContainer) {
+    auto* repeat = Place("repeat_times_instruction_item", 120, 40);
+    const Vector2 before = PlaceOf(repeat);
+    AdsorbCollider* mouth = Area(repeat, AdsorbColliderType::Loop);
+    const Vector2 inMouth = TopLeftOf(mouth->rectTransform()) + Vector2{60, -16};
+    Press(inMouth);
+    MoveTo(inMouth + Vector2{80, -60});
+    Release();
+    EXPECT_EQ(PlaceOf(repeat), before);
+    Press(ScreenOf(repeat, 20, 20));  // its arm does
+    MoveTo(ScreenOf(repeat, 20, 20) + Vector2{80, -60});
+    Release();
+    EXPECT_NE(PlaceOf(repeat), before);
+}
+}  // namespace
