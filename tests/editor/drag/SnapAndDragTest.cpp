@@ -285,3 +285,19 @@ TEST_F(SnapAndDragTest, AFingerInAnEmptyMouthDoesNotPickUpTheContainer) {
     EXPECT_NE(PlaceOf(repeat), before);
 }
 }  // namespace
+
+namespace {
+TEST_F(SnapAndDragTest, SnappingWorksTheSameOnAZoomedWorkspace) {
+    for (float zoom : {0.5f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        blockRoot->SetLocalScale({zoom, zoom, 1});
+        auto* a = Place("move_item", 100 / zoom, 20 / zoom);
+        auto* b = Place("move_item", 120 / zoom, 220 / zoom);
+        Frames(1);
+        Carry(b, BottomLeft(a) + kNudge * zoom, true, 20 * zoom, 20 * zoom);
+        EXPECT_EQ(a->subsequentInstructionItem(), b);
+        for (auto* blk : BlocksOnRoot()) engine::GameObject::Destroy(blk->gameObject());
+        Frames(1);
+    }
+}
+}  // namespace
