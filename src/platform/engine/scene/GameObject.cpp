@@ -47,6 +47,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         parent->_children.push_back(std::move(go));
         raw->UpdateActiveInHierarchy();
         parent->MarkDrawDirty();
+        parent->NotifyChildrenChanged();
     } else {
         Scene::Current().AddRoot(std::move(go));
     }
@@ -138,6 +139,7 @@ void GameObject::SetParent(GameObject* parent) {
         self = Scene::Current().DetachRoot(this);
     }
     if (!self) self = std::static_pointer_cast<GameObject>(shared_from_this());
+    GameObject* old = _parent;
     _parent = parent;
     if (parent) {
         parent->_children.push_back(std::move(self));
@@ -147,6 +149,15 @@ void GameObject::SetParent(GameObject* parent) {
     MarkDrawDirty();
     if (onReparented) onReparented(this);
     UpdateActiveInHierarchy();
+    if (old) old->NotifyChildrenChanged();
+    if (parent) parent->NotifyChildrenChanged();
+}
+
+void GameObject::NotifyChildrenChanged() {
+    if (_destroyed || _destroyPending) return;
+    auto comps = _components;
+    for (auto& c : comps)
+        if (!c->IsDestroyed()) c->OnTransformChildrenChanged();
 }
 
 void (*GameObject::onReparented)(GameObject*) = nullptr;
