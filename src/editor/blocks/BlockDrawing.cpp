@@ -1,14 +1,22 @@
 #include "editor/blocks/BlockDrawing.h"
 
+#include "platform/engine/render/RenderCache.h"
+#include "platform/engine/render/RenderLayer.h"
+#include "platform/engine/scene/GameObject.h"
+
 namespace editor::blocks {
 
-// engine::RenderCache: block->AddComponent<engine::RenderCache>() once it exists.
-void BlockDrawing::MakeCacheBoundary(engine::GameObject* /*block*/) {}
+void BlockDrawing::MakeCacheBoundary(engine::GameObject* block) {
+    if (block && !block->GetComponent<engine::RenderCache>()) block->AddComponent<engine::RenderCache>();
+}
 
-// engine::RenderLayer: blockRoot->AddComponent<engine::RenderLayer>() once it exists.
-void BlockDrawing::MakeBlockLayer(engine::GameObject* /*blockRoot*/) {}
+void BlockDrawing::MakeBlockLayer(engine::GameObject* blockRoot) {
+    if (blockRoot && !blockRoot->GetComponent<engine::RenderLayer>()) blockRoot->AddComponent<engine::RenderLayer>();
+}
 
-// engine::RenderLayer::SetExcluded(stack, moving) on the block root's layer once it exists.
-void BlockDrawing::SetStackMoving(engine::GameObject* /*blockRoot*/, engine::GameObject* /*stack*/, bool /*moving*/) {}
+void BlockDrawing::SetStackMoving(engine::GameObject* blockRoot, engine::GameObject* stack, bool moving) {
+    if (!blockRoot || !stack) return;
+    if (auto* layer = blockRoot->GetComponent<engine::RenderLayer>()) layer->SetExcluded(stack, moving);
+}
 
 }  // namespace editor::blocks

@@ -2,8 +2,8 @@
 // BlockDrawing: where the workspace's drawing economies attach. Each placed block is one subtree
 // whose root is a cache boundary; the placed blocks are drawn from one layer on the block root;
 // the stack under the finger is left out of that layer while it moves and drawn on top.
-// The engine's render caches and layers switch on here; until then these calls draw everything
-// directly (correct, only not cached).
+// The engine's RenderCache and RenderLayer components do the work; a picture drawn through them
+// is the same as one drawn directly.
 namespace engine {
 class GameObject;
 }
