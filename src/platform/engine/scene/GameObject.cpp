@@ -125,6 +125,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (parent == _parent || parent == this) return;
     for (GameObject* p = parent; p; p = p->_parent)
         if (p == this) throw std::logic_error("SetParent would make a cycle: " + _name);
+    ++s_hierarchyVersion;
     if (_parent) _parent->MarkDrawDirtyFrom(this);
     std::shared_ptr<GameObject> self;
     if (_parent) {

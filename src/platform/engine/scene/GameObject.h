@@ -120,8 +120,12 @@ public:
     static void DrawSequenceBump();
     // Called after SetParent moved an object (rect transforms re-lay it; physics re-reads boxes).
     static void (*onReparented)(GameObject*);
+    // Counts SetParent calls: what depends on an object's ancestors (a widget's interaction
+    // groups) is looked at again only when it changed.
+    static uint64_t HierarchyVersion() { return s_hierarchyVersion; }
 
 private:
+    static inline uint64_t s_hierarchyVersion = 0;
     friend class Scene;
     friend class Component;
     std::string _name;

@@ -72,7 +72,14 @@ public:
 // CanvasGroup: opacity and input switches for an element and everything below it.
 class CanvasGroup : public Component {
 public:
-    unsigned UpdateMask() const override { return 0; }
+    // Groups are few; each looks at its own flags once a frame, so the many widgets below it
+    // need to look up their groups only when a group's flags, presence or the hierarchy changed.
+    unsigned UpdateMask() const override { return kUpdate; }
+    void Update() override;
+    void OnEnable() override { ++s_interactionVersion; }
+    void OnDisable() override { ++s_interactionVersion; }
+    void OnDestroy() override { ++s_interactionVersion; }
+    static uint64_t InteractionVersion() { return s_interactionVersion; }
     float alpha = 1;
     // Fades the element and everything below it (tweens use this; it redraws what it covers).
     void SetAlpha(float a) {
@@ -84,6 +91,10 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
     void Transfer(PrefabArchive& a);
+
+private:
+    static inline uint64_t s_interactionVersion = 0;
+    bool _seenInteractable = true, _seenIgnoreParentGroups = false;
 };
 
 // RectMask2D: clips the element's descendants to its rectangle (scroll views).

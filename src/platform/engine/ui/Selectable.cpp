@@ -40,7 +40,15 @@ void Selectable::Awake() {
     RefreshState(true);
 }
 
-void Selectable::Update() { RefreshState(); }
+void Selectable::Update() {
+    // Hover, press and the own flag refresh the state when they change; what can change unseen is
+    // an interaction group above (its flags, its presence, or the hierarchy).
+    const uint64_t groups = CanvasGroup::InteractionVersion(), tree = GameObject::HierarchyVersion();
+    if (_applied && groups == _seenInteraction && tree == _seenHierarchy) return;
+    _seenInteraction = groups;
+    _seenHierarchy = tree;
+    RefreshState();
+}
 
 void Selectable::OnDisable() {
     _pressed = false;

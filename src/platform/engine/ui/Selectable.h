@@ -53,6 +53,8 @@ protected:
     bool _hover = false;
     State _shown = State::Normal;
     bool _applied = false;
+    // Group and hierarchy versions the shown state was worked out at (Update skips when both hold).
+    uint64_t _seenInteraction = ~0ull, _seenHierarchy = ~0ull;
 };
 
 }  // namespace engine

@@ -263,6 +263,13 @@ void CanvasScaler::Transfer(PrefabArchive& a) {
     a.Field("scaleFactor", scaleFactor);
 }
 
+void CanvasGroup::Update() {
+    if (interactable == _seenInteractable && ignoreParentGroups == _seenIgnoreParentGroups) return;
+    _seenInteractable = interactable;
+    _seenIgnoreParentGroups = ignoreParentGroups;
+    ++s_interactionVersion;
+}
+
 void CanvasGroup::Transfer(PrefabArchive& a) {
     a.Field("alpha", alpha);
     a.Field("interactable", interactable);

@@ -71,6 +71,34 @@ TEST_F(WidgetTest, ButtonClicksOnlyWhileInteractable) {
     Frames(1);
 }
 
+// A widget looks up its interaction groups only when one changed, yet shows each change: a group's
+// flag, a group added or removed, and the widget moved out from under a group.
+TEST_F(WidgetTest, ButtonShowsTheDisabledLookOfTheGroupsAboveIt) {
+    auto* panel = GameObject::Create("panel", canvas->gameObject());
+    panel->AddComponent<RectTransform>();
+    Button* b = Button::Create(panel, "ok", "OK");
+    Frames(1);
+    EXPECT_EQ(b->currentState(), Selectable::State::Normal);
+    auto* group = panel->AddComponent<CanvasGroup>();
+    group->interactable = false;
+    Frames(2);
+    EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.disabled"));
+    group->interactable = true;
+    Frames(2);
+    EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.normal"));
+    group->interactable = false;
+    Frames(2);
+    b->gameObject()->SetParent(canvas->gameObject());
+    Frames(2);
+    EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.normal")) << "out from under the group";
+    b->gameObject()->SetParent(panel);
+    Frames(2);
+    EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.disabled"));
+    group->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.normal")) << "a switched-off group";
+}
+
 TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     auto* group = canvas->gameObject()->AddComponent<ToggleGroup>();
     std::vector<Toggle*> t;
