@@ -1,0 +1,26 @@
+#include "editor/dialogs/ProjectDialogView.h"
+
+#include "editor/views/AutoDestroyTipsView.h"
+#include "platform/engine/render/Screen.h"
+#include "platform/engine/ui/Canvas.h"
+#include "ui/Localization.h"
+#include "ui/UIManager.h"
+
+namespace editor::dialogs {
+
+void ProjectDialogView::ResetCanvasScaler() {
+    BaseView::ResetCanvasScaler();
+    if (!canvasScaler) return;
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    const engine::Vector2 ref = canvasScaler->referenceResolution;
+    if (h > 0 && ref.y > 0 && w / h < ref.x / ref.y) canvasScaler->matchWidthOrHeight = 0;
+}
+
+void ProjectDialogView::ShowTip(const std::string& key) { views::AutoDestroyTipsView::Open(ui::Localization::Get(key)); }
+
+void ProjectDialogView::CloseView(const std::string& path) {
+    auto* mgr = ui::UIManager::instance();
+    if (mgr && mgr->GetView(path)) mgr->CloseView(path);
+}
+
+}  // namespace editor::dialogs
