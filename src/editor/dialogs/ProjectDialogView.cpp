@@ -13,7 +13,10 @@ void ProjectDialogView::ResetCanvasScaler() {
     if (!canvasScaler) return;
     const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
     const engine::Vector2 ref = canvasScaler->referenceResolution;
-    if (h > 0 && ref.y > 0 && w / h < ref.x / ref.y) canvasScaler->matchWidthOrHeight = 0;
+    if (h > 0 && ref.y > 0 && w / h < ref.x / ref.y) {
+        canvasScaler->matchWidthOrHeight = 0;
+        engine::Canvas::UpdateRootCanvases();
+    }
 }
 
 void ProjectDialogView::ShowTip(const std::string& key) { views::AutoDestroyTipsView::Open(ui::Localization::Get(key)); }

@@ -1,6 +1,8 @@
 #include "editor/dialogs/ProjectItem.h"
 
+#include "platform/engine/core/Utf8.h"
 #include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/Text.h"
 #include "shell/DebugUtil.h"
@@ -9,9 +11,29 @@ namespace editor::dialogs {
 
 void ProjectItem::Init(const std::string& projectName, OnClickHandler onClickHandler, OnLongPressHandler onLongPressHandler) {
     _projectName = projectName;
-    if (projectNameText) projectNameText->SetText(projectName);
+    FitLabel();
     _onClickHandler = std::move(onClickHandler);
     _onLongPressHandler = std::move(onLongPressHandler);
+}
+
+void ProjectItem::FitLabel() {
+    if (!projectNameText) return;
+    projectNameText->SetText(_projectName);
+    auto* rt = projectNameText->GetComponent<engine::RectTransform>();
+    const float room = rt ? rt->rect().height : 0;
+    if (room <= 0 || projectNameText->preferredHeight() <= room) return;
+    // The longest start of the name that fits with an ellipsis (binary search on characters).
+    const std::u32string chars = engine::Utf8ToUtf32(_projectName);
+    size_t lo = 0, hi = chars.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        projectNameText->SetText(engine::Utf32ToUtf8(chars.substr(0, mid)) + "\u2026");
+        if (projectNameText->preferredHeight() <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    projectNameText->SetText(engine::Utf32ToUtf8(chars.substr(0, lo)) + "\u2026");
 }
 
 void ProjectItem::OnClick() {

@@ -2,6 +2,7 @@
 // ProjectItem: one saved project in the open dialog's list. A tap calls the click handler; a
 // press held for 1 s (frame clock) calls the long-press handler instead, and the release that
 // ends that press is not taken as a tap (it would open the project under the delete/copy panel).
+// A name too long for the label is shown cut, with an ellipsis; ProjectName() stays whole.
 #include <string>
 
 #include "platform/engine/core/Delegate.h"
@@ -44,6 +45,8 @@ public:
     void Transfer(engine::PrefabArchive& a);
 
 private:
+    void FitLabel();
+
     std::string _projectName;
     bool _isTriggerLongPress = false;
     bool _releasedAfterLongPress = false;
