@@ -331,6 +331,16 @@ TEST_F(ProjectDialogsTest, UnreadableProjectIsToldAndTheDialogStays) {
     EXPECT_TRUE(TipShows(OpenProjectView::OPEN_FAILED));
 }
 
+TEST_F(ProjectDialogsTest, EmptyProjectFileIsNotCopied) {
+    SaveDirect("Empty", "");
+    OpenProjectView* v = OpenProjectView::Open();
+    Frames(2);
+    Press(Item(v, "Empty")->gameObject(), 1.0);
+    Tap(v->copyButton);
+    EXPECT_EQ(SaveView(), nullptr);
+    EXPECT_TRUE(TipShows(OpenProjectView::OPEN_FAILED));
+}
+
 TEST_F(ProjectDialogsTest, DownloadNamesLiveOnlyBlocksAndStillWritesTheFile) {
     workspace->current = ChainProject({1005, 1001, 3018, 2008, 1005});
     DownloadProjectView* v = DownloadProjectView::Open();
