@@ -45,6 +45,10 @@ void DownloadProjectView::Awake() {
         projectNameInputField->onValidateInput =
             engine::InputField::ValidateDelegate::Member(this, &DownloadProjectView::OnValidateProjectName);
         projectNameInputField->SetText(ScratchProgrammingProxy::LastDownloadFileName());
+        // A failure told for one name is not left standing under the next.
+        projectNameInputField->onValueChanged.Add([this](const std::string&) {
+            if (failureText) failureText->SetText("");
+        });
     }
     if (liveOnlyText) liveOnlyText->SetText("");
     if (failureText) failureText->SetText("");

@@ -12,11 +12,13 @@ void ProjectDialogView::ResetCanvasScaler() {
     BaseView::ResetCanvasScaler();
     if (!canvasScaler) return;
     const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
-    const engine::Vector2 ref = canvasScaler->referenceResolution;
-    if (h > 0 && ref.y > 0 && w / h < ref.x / ref.y) {
+    if (h <= 0 || w / h >= WIDE_WIDTH / WIDE_HEIGHT) {
+        canvasScaler->referenceResolution = {WIDE_WIDTH, WIDE_HEIGHT};
+    } else {
+        canvasScaler->referenceResolution = {NARROW_WIDTH, WIDE_HEIGHT};
         canvasScaler->matchWidthOrHeight = 0;
-        engine::Canvas::UpdateRootCanvases();
     }
+    engine::Canvas::UpdateRootCanvases();
 }
 
 void ProjectDialogView::ShowTip(const std::string& key) { views::AutoDestroyTipsView::Open(ui::Localization::Get(key)); }

@@ -20,15 +20,21 @@ void ProjectItem::FitLabel() {
     if (!projectNameText) return;
     projectNameText->SetText(_projectName);
     auto* rt = projectNameText->GetComponent<engine::RectTransform>();
-    const float room = rt ? rt->rect().height : 0;
-    if (room <= 0 || projectNameText->preferredHeight() <= room) return;
+    if (!rt) return;
+    const engine::Rect box = rt->rect();
+    // Wrapping differs a little with the pixel size the font is drawn at, so the text must also
+    // fit in two lines with a tenth of each to spare.
+    auto fits = [&] {
+        return projectNameText->preferredHeight() <= box.height && projectNameText->preferredWidth() <= box.width * 1.8f;
+    };
+    if (box.height <= 0 || fits()) return;
     // The longest start of the name that fits with an ellipsis (binary search on characters).
     const std::u32string chars = engine::Utf8ToUtf32(_projectName);
     size_t lo = 0, hi = chars.size();
     while (lo < hi) {
         const size_t mid = (lo + hi + 1) / 2;
         projectNameText->SetText(engine::Utf32ToUtf8(chars.substr(0, mid)) + "\u2026");
-        if (projectNameText->preferredHeight() <= room)
+        if (fits())
             lo = mid;
         else
             hi = mid - 1;

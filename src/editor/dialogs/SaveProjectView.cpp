@@ -60,6 +60,10 @@ void SaveProjectView::Awake() {
         projectNameInputField->onValidateInput =
             engine::InputField::ValidateDelegate::Member(this, &SaveProjectView::OnValidateProjectName);
         projectNameInputField->SetText(ScratchProgrammingProxy::LastSavedFileName());
+        // A failure told for one name is not left standing under the next.
+        projectNameInputField->onValueChanged.Add([this](const std::string&) {
+            if (failureText) failureText->SetText("");
+        });
     }
     using D = engine::Delegate<void()>;
     if (closeButton) closeButton->onClick.Add(D::Member(this, &SaveProjectView::ClickCloseButton));

@@ -23,7 +23,7 @@ using editor::dialogs::OpenProjectView;
 using editor::dialogs::ProjectItem;
 using editor::dialogs::SaveProjectView;
 
-enum class State { Save, NameExists, Open, SaveQuestion, FileOperation, Download };
+enum class State { Save, NameExists, Open, SaveQuestion, FileOperation, Download, SaveFailed, DownloadFailed };
 
 struct StateCase {
     const char* name;
@@ -60,10 +60,22 @@ protected:
                 if (state == State::FileOperation) v->OnLongPressProjectItemHandler(v->ProjectItems().front());
                 return v->gameObject();
             }
-            case State::Download: {
+            case State::Download:
+            case State::DownloadFailed: {
                 workspace->current = ChainProject({1001, 1005, 2007, 3018});
                 auto* v = DownloadProjectView::Open();
                 Frames(2);
+                if (state == State::DownloadFailed) {
+                    v->projectNameInputField->SetText("a/b");
+                    v->ClickConfirmButton();
+                    EXPECT_NE(v->FailureLine(), "");
+                }
+                return v->gameObject();
+            }
+            case State::SaveFailed: {
+                auto* v = SaveProjectView::Open(ChainProject({1001}));
+                Frames(2);
+                v->failureText->SetText(ui::Localization::Get(SaveProjectView::SAVE_FAILED));
                 return v->gameObject();
             }
         }
@@ -171,7 +183,9 @@ TEST_P(DialogShape, EveryStateFitsInEveryLanguage) {
                                 {"open", State::Open},
                                 {"save_question", State::SaveQuestion},
                                 {"file_operation", State::FileOperation},
-                                {"download", State::Download}};
+                                {"download", State::Download},
+                                {"save_failed", State::SaveFailed},
+                                {"download_failed", State::DownloadFailed}};
     for (const char* language : {"English", "ChineseSimplified", "ChineseTraditional"}) {
         lang->SetLanguage(language);
         for (const StateCase& s : states) {

@@ -111,6 +111,7 @@ TEST_F(ProjectDialogsTest, SaveWritesThenSameNameAsksAndReplaceOverwrites) {
     EXPECT_TRUE(TipShows(SaveProjectView::SAVED_TIPS));
     EXPECT_EQ(ScratchProgrammingProxy::LastSavedFileName(), "Car");
 
+    OpenProjectView::Open();
     v = SaveProjectView::Open(second);
     Frames(2);
     EXPECT_EQ(v->projectNameInputField->text(), "Car");  // the last saved name
@@ -124,6 +125,7 @@ TEST_F(ProjectDialogsTest, SaveWritesThenSameNameAsksAndReplaceOverwrites) {
     Tap(v->confirmReplaceButton);
     EXPECT_EQ(ProjectFile("Car"), second);
     EXPECT_EQ(SaveView(), nullptr);
+    EXPECT_EQ(OpenView(), nullptr);  // replacing closes the open dialog too
 }
 
 TEST_F(ProjectDialogsTest, NameExistsCancelKeepsTheOldFile) {
@@ -174,6 +176,8 @@ TEST_F(ProjectDialogsTest, RefusedNameIsExplained) {
     EXPECT_EQ(SaveView(), v);
     EXPECT_EQ(v->FailureLine(), ui::Localization::Get(SaveProjectView::NAME_REFUSED));
     EXPECT_FALSE(fs::exists(dataDir().path() / "projects" / "Car"));
+    TypeInto(v->projectNameInputField, "Car");
+    EXPECT_EQ(v->FailureLine(), "");
 }
 
 TEST_F(ProjectDialogsTest, ListIsNewestFirstAndRebuildsAfterSaveAndDelete) {
