@@ -2,6 +2,8 @@
 // point under the pointer or the fingers stays under them; fit, tidy up and the per-project view.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/support/EditorTest.h"
 #include "editor/workspace/WorkspaceViewport.h"
 #include "editor/workspace/WorkspaceViewportControls.h"
@@ -198,6 +200,31 @@ TEST_F(WorkspaceViewportTest, ZoomAndScrollAreKeptPerProject) {
     ASSERT_TRUE(viewport->RestoreView("Maze"));
     EXPECT_FLOAT_EQ(viewport->zoom(), 0.5f);
     ExpectNear(blockRoot->anchoredPosition(), maze, 0.01f);
+}
+
+// A small program with the view controls, zoomed out and in around the same point.
+TEST_F(WorkspaceViewportTest, ZoomedOutAndZoomedInPictures) {
+    palette->gameObject()->SetActive(false);
+    auto* head = Place("main_program_instruction_item", 110, 30);
+    auto* loop = Place("repeat_times_instruction_item", 0, 0);
+    head->SetSubsequentInstructionItem(loop);
+    loop->SetLoopInstructionItem(Place("move_item", 0, 0));
+    Place("if_instruction_item", 360, 240);
+    auto prefab = engine::Prefab::Load(editor::workspace::WorkspaceViewportControls::PATH);
+    ASSERT_TRUE(prefab);
+    auto* controls = prefab->Instantiate(workspace->gameObject())->GetComponent<editor::workspace::WorkspaceViewportControls>();
+    controls->GetComponent<engine::RectTransform>()->SetAnchoredPosition({96, 12});
+    Frames(2);
+    const Vector2 at{260, 260};
+    for (int i = 0; i < 7; ++i) Input::InjectScroll(at, {0, -1}, true);
+    Frames(2);
+    EXPECT_NEAR(viewport->zoom(), std::pow(WorkspaceViewport::WHEEL_STEP, -7.0f), 1e-3f);
+    renderer->Render();
+    EXPECT_EQ(bbtest::CompareWithReference(*renderer, "editor_workspace_zoomed_out"), "");
+    TwoFingers({420, 250}, {480, 250}, {360, 250}, {540, 250});  // on the empty area right of the loop
+    EXPECT_GT(viewport->zoom(), 1.5f);
+    renderer->Render();
+    EXPECT_EQ(bbtest::CompareWithReference(*renderer, "editor_workspace_zoomed_in"), "");
 }
 
 }  // namespace
