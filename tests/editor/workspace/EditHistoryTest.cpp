@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/kinds/MoveItem.h"
+#include "editor/palette/BlockSearchPanel.h"
 #include "editor/support/EditorTest.h"
 #include "editor/workspace/EditHistory.h"
 #include "editor/workspace/EditHistoryControls.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "program/ActionInstructions.h"
 
@@ -192,6 +194,7 @@ TEST_F(EditHistoryTest, TheButtonsAndCtrlZShiftZAndYUndoAndRedo) {
     auto* controls = prefab->Instantiate(palette->parentRect()->gameObject())->GetComponent<editor::workspace::EditHistoryControls>();
     ASSERT_NE(controls, nullptr);
     controls->SetHistory(history.get());
+    controls->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-100, -320});  // clear of the field below
     Frames(1);
     EXPECT_FALSE(controls->undoButton->IsInteractable());
     EXPECT_FALSE(controls->redoButton->IsInteractable());
@@ -220,6 +223,18 @@ TEST_F(EditHistoryTest, TheButtonsAndCtrlZShiftZAndYUndoAndRedo) {
     Frames(1);
     EXPECT_EQ(host->CaptureProjectText(), before);
     engine::Input::InjectKey(engine::KeyCode::Y, true);
+    Frames(2);
+    EXPECT_EQ(host->CaptureProjectText(), after);
+
+    // A text field being typed in keeps Ctrl+Z for itself.
+    auto search = engine::Prefab::Load(editor::palette::BlockSearchPanel::PATH);
+    ASSERT_TRUE(search);
+    auto* field = search->Instantiate(palette->gameObject())->GetComponent<editor::palette::BlockSearchPanel>()->searchField;
+    Frames(1);
+    field->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    Press({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    Release();
+    engine::Input::InjectKey(engine::KeyCode::Z, true);
     Frames(2);
     EXPECT_EQ(host->CaptureProjectText(), after);
 }
