@@ -6,8 +6,8 @@
 
 namespace editor::workspace {
 
-EditHistory::EditHistory(IEditHistoryHost& host, size_t maxSteps)
-    : _host(host), _maxSteps(std::max<size_t>(maxSteps, 1)) {
+EditHistory::EditHistory(IEditHistoryHost& host, size_t maxSteps, size_t maxBytes)
+    : _host(host), _maxSteps(std::max<size_t>(maxSteps, 1)), _maxBytes(maxBytes) {
     _current = _host.CaptureProjectText();
 }
 
@@ -17,6 +17,7 @@ void EditHistory::Reset() {
     _redo.clear();
     _undo.shrink_to_fit();
     _redo.shrink_to_fit();
+    _stepBytes = 0;
     _current = _host.CaptureProjectText();
     if (had) onChanged.Invoke();
 }
@@ -41,18 +42,32 @@ bool EditHistory::Record() {
     std::string text = _host.CaptureProjectText();
     if (text == _current) return false;
     const bool couldUndo = CanUndo(), couldRedo = CanRedo();
-    _undo.push_back(Between(text, _current));
-    _current = std::move(text);
+    for (const Delta& d : _redo) _stepBytes -= d.insert.size();
     _redo.clear();
-    if (_undo.size() > _maxSteps) _undo.erase(_undo.begin(), _undo.begin() + static_cast<std::ptrdiff_t>(_undo.size() - _maxSteps));
+    _undo.push_back(Between(text, _current));
+    _stepBytes += _undo.back().insert.size();
+    _current = std::move(text);
+    Trim();
     if (!couldUndo || couldRedo) onChanged.Invoke();
     return true;
+}
+
+void EditHistory::Trim() {
+    size_t drop = _undo.size() > _maxSteps ? _undo.size() - _maxSteps : 0;
+    size_t bytes = _stepBytes;
+    for (size_t i = 0; i < drop; ++i) bytes -= _undo[i].insert.size();
+    while (bytes > _maxBytes && drop + 1 < _undo.size()) bytes -= _undo[drop++].insert.size();
+    if (drop == 0) return;
+    _undo.erase(_undo.begin(), _undo.begin() + static_cast<std::ptrdiff_t>(drop));
+    _stepBytes = bytes;
 }
 
 bool EditHistory::Step(std::vector<Delta>& from, std::vector<Delta>& to) {
     if (from.empty()) return false;
     const bool toWasEmpty = to.empty();
+    _stepBytes -= from.back().insert.size();
     to.push_back(Apply(from.back()));
+    _stepBytes += to.back().insert.size();
     from.pop_back();
     _restoring = true;
     _host.RestoreProjectText(_current);

@@ -4,8 +4,9 @@
 // change, text, opening a project); a call that finds the text unchanged (a run, a download, a
 // tap) adds no step. Only the newest text is held whole: each step keeps the span by which it
 // differs from its neighbour (common head and tail cut off), so a one-block edit of a large
-// program costs about the size of that block. At most `maxSteps` undo steps are kept; the oldest
-// go first.
+// program costs about the size of that block. At most `maxSteps` undo steps are kept, and the
+// steps together stay within `maxBytes` (a guard for huge programs whose edits renumber much of
+// the text); the oldest go first.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,8 +20,9 @@ class IEditHistoryHost;
 class EditHistory {
 public:
     static constexpr size_t DEFAULT_MAX_STEPS = 100;
+    static constexpr size_t DEFAULT_MAX_BYTES = 256u * 1024u * 1024u;
 
-    explicit EditHistory(IEditHistoryHost& host, size_t maxSteps = DEFAULT_MAX_STEPS);
+    explicit EditHistory(IEditHistoryHost& host, size_t maxSteps = DEFAULT_MAX_STEPS, size_t maxBytes = DEFAULT_MAX_BYTES);
 
     // Forgets every step; the workspace as it is now is the start.
     void Reset();
@@ -53,7 +55,10 @@ private:
     bool Step(std::vector<Delta>& from, std::vector<Delta>& to);
 
     IEditHistoryHost& _host;
+    void Trim();
     size_t _maxSteps;
+    size_t _maxBytes;
+    size_t _stepBytes = 0;  // insert texts of both lists
     std::string _current;
     std::vector<Delta> _undo, _redo;  // newest last
     bool _restoring = false;

@@ -99,6 +99,21 @@ TEST(EditHistoryStepsTest, StepsOfALargeProgramCostAboutTheEditNotTheProgram) {
     EXPECT_EQ(host.text, big);
 }
 
+TEST(EditHistoryStepsTest, ABudgetOfBytesLetsTheOldestLargeStepsGoButKeepsTheNewest) {
+    TextHost host;
+    host.text = "";
+    EditHistory h(host, 100, 25'000);
+    for (int i = 1; i <= 10; ++i) {
+        host.text = std::string(static_cast<size_t>(i) * 1000, static_cast<char>('a' + i));  // every byte differs
+        ASSERT_TRUE(h.Record());
+    }
+    // Steps back hold the texts 9000, 8000, 7000 bytes long: the budget keeps three.
+    EXPECT_EQ(h.undoCount(), 3u);
+    EXPECT_LE(h.MemoryBytes(), 25'000u + 3 * 64 + host.text.capacity() + 200);
+    while (h.Undo()) {}
+    EXPECT_EQ(host.text, std::string(7000, 'a' + 7));
+}
+
 class EditHistoryTest : public bbtest::EditorTest {
 protected:
     void SetUp() override {
