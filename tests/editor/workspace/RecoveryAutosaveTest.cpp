@@ -17,6 +17,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "program/ScratchProgrammingProxy.h"
+#include "ui/LocalizationController.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -169,6 +170,25 @@ TEST_F(RecoveryAutosaveTest, StartNewRemovesTheRecoveryAndAFailedRestoreSaysSoAn
     Frames(1);
     EXPECT_FALSE(RecoveryAutosave::HasRecovery());
     EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);
+}
+
+TEST_F(RecoveryAutosaveTest, OfferPictureInEnglishAndChinese) {
+    Edit({30, 0});
+    autosave->SetHost(nullptr);
+    MakeViewManager();
+    for (const char* language : {"English", "ChineseSimplified"}) {
+        SCOPED_TRACE(language);
+        ui::LocalizationController::instance()->SetLanguage(language);
+        auto* offer = RecoveryOfferView::OpenIfNeeded([](const std::string&) { return false; });
+        ASSERT_NE(offer, nullptr);
+        Frames(1);
+        TapCentre(offer->restoreButton);  // the failure line shows too
+        Frames(1);
+        renderer->Render();
+        EXPECT_EQ(bbtest::CompareWithReference(*renderer, std::string("editor_recovery_offer_") + language), "");
+        offer->Close();
+        Frames(1);
+    }
 }
 
 }  // namespace
