@@ -185,7 +185,8 @@ void BM_Drag(benchmark::State& state) {
     ws.layer->SetExcluded(stack->gameObject(), true);
     stack->gameObject()->SetAsLastSibling();
     ws.renderer->Render();
-    auto move = [&](int i) { stack->SetAnchoredPosition({40.f + (i % 200) * 3.f, -30.f - (i % 100) * 2.f}); };
+    // A finger moves by fractions of a pixel.
+    auto move = [&](int i) { stack->SetAnchoredPosition({40.f + (i % 200) * 3.3f, -30.f - (i % 100) * 2.7f}); };
     size_t hits = 0;
     double ms = Measure(state, [&](int i) {
         move(i);

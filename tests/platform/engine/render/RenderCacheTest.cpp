@@ -165,10 +165,25 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
         EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 2) << "only around the stack";
     }
     EXPECT_EQ(layer->rebuildCount(), builds) << "dragging leaves the layer as it is";
-    EXPECT_EQ(stack->gameObject()->GetChild(0)->GetComponent<RenderCache>()->rebuildCount(), 1u);
+    auto* first = stack->gameObject()->GetChild(0)->GetComponent<RenderCache>();
+    EXPECT_EQ(first->rebuildCount(), 1u);
     auto shown = Picture();
     auto [worst, count] = Diff(shown, FullDrawing());
     EXPECT_LE(worst, 4) << count << " pixels differ";
+
+    // A finger moves by fractions of a pixel: the stack's textures are reused while it moves,
+    // and drawn again exactly when it rests.
+    for (int f = 1; f <= 4; ++f) {
+        stack->SetAnchoredPosition({250.f + 2.35f * f, -100.f - 1.6f * f});
+        renderer->Render();
+    }
+    EXPECT_EQ(first->rebuildCount(), 1u);
+    renderer->Render();
+    EXPECT_EQ(first->rebuildCount(), 2u) << "at rest";
+    EXPECT_FALSE(renderer->Render()) << "and then nothing more";
+    auto rested = Picture();
+    auto [worst3, count3] = Diff(rested, FullDrawing());
+    EXPECT_LE(worst3, 4) << count3 << " pixels differ";
 
     // Dropped back into the layer: it is rebuilt with the stack inside.
     layer->SetExcluded(stack->gameObject(), false);
