@@ -5,8 +5,14 @@
 namespace hostactivity {
 
 HostSettings HostSettings::Load() {
-    using engine::PlayerPrefs;
     HostSettings s;
+    LoadAddresses(s);
+    s.brainType = engine::PlayerPrefs::GetInt("host_brain_type", s.brainType);
+    return s;
+}
+
+void HostSettings::LoadAddresses(HostSettings& s) {
+    using engine::PlayerPrefs;
     s.robotAddress = PlayerPrefs::GetString("host_robot_address", s.robotAddress);
     s.localAddress = PlayerPrefs::GetString("net_local_ip", s.localAddress);
     s.broadcastAddress = PlayerPrefs::GetString("net_broadcast_address", s.broadcastAddress);
@@ -16,8 +22,6 @@ HostSettings HostSettings::Load() {
     s.screenPort = PlayerPrefs::GetInt("net_port_robot_screen", s.screenPort);
     s.tcpPort = PlayerPrefs::GetInt("net_port_tcp", s.tcpPort);
     s.filePort = PlayerPrefs::GetInt("host_file_port", s.filePort);
-    s.brainType = PlayerPrefs::GetInt("host_brain_type", s.brainType);
-    return s;
 }
 
 }  // namespace hostactivity
