@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ApplicationEntry.h"
+#include "app/virtualrobot/VirtualRobotService.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
 #include "firmware/FirmwareUpgradeController.h"
@@ -140,6 +141,9 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
     Service<program::ScratchProgrammingController>("ScratchProgrammingController");
     Service<program::ScratchProgrammingProxy>("ScratchProgrammingProxy");
     Service<firmware::FirmwareUpgradeController>("FirmwareUpgradeController");
+    // Started only when a child picks it (the scripts' "VirtualRobotService.StartRobot()").
+    Service<virtualrobot::VirtualRobotService>("VirtualRobotService");
+    virtualrobot::VirtualRobotService::RegisterScriptBinding();
 
     if (options.connectAtStart) ConnectInSecondFrame();
     return entry;

@@ -4,7 +4,8 @@
 //   the notification bus (Facade), ApplicationEntry, UIManager (with its UI root and camera),
 //   ResMgr, ResChecker, DownloadViewController, LocalizationController, NetController,
 //   MessageConf, MessageController, CallManager, RecvDataManager, ScanningController,
-//   ScratchProgrammingController, ScratchProgrammingProxy, FirmwareUpgradeController.
+//   ScratchProgrammingController, ScratchProgrammingProxy, FirmwareUpgradeController, and the
+//   in-app virtual robot (VirtualRobotService, idle until started; not one of ServiceNames()).
 // Each lives on its own scene object named after its class (the host calls RecvDataManager back
 // by that name). ApplicationEntry adds LuaMgr, Tools and Music when it starts.
 //

@@ -653,6 +653,10 @@ void VirtualRobot::ResetLive() {
     _live = SimRobot{};
     _live.PlaceAt(_liveWorld.startX, _liveWorld.startY, _liveWorld.startHeading);
 }
+void VirtualRobot::SetLiveRobot(const SimRobot& robot) {
+    std::lock_guard lk(_stateMutex);
+    _live = robot;
+}
 void VirtualRobot::SetLiveWorld(SimWorld world) {
     std::lock_guard lk(_stateMutex);
     _liveWorld = std::move(world);

@@ -133,6 +133,8 @@ public:
     void PlaceLive(double x, double y, double headingDeg);
     // The live robot back at the world's start pose with every device off.
     void ResetLive();
+    // Replaces the live robot's whole state (a program run elsewhere hands its robot back).
+    void SetLiveRobot(const SimRobot& robot);
     // The world live commands read (and programs run in when no world file is set).
     void SetLiveWorld(SimWorld world);
     SimWorld LiveWorld() const;
