@@ -86,16 +86,21 @@ bool VirtualRobotService::ChooseWorld(const std::string& name, std::string* why)
     sim::SimWorld w;
     std::string err;
     if (!LoadWorld(name, w, &err)) return Fail("ui.virtual_robot.world_failed", err, why);
+    UseWorld(std::move(w), name);
+    return true;
+}
+
+void VirtualRobotService::UseWorld(sim::SimWorld world, const std::string& name) {
     StopFile();
-    _world = std::move(w);
+    _world = std::move(world);
     _worldName = name;
     _worldLoaded = true;
+    _placed.reset();
     ++_worldVersion;
     if (_robot) {
         _robot->SetLiveWorld(_world);
         _robot->ResetLive();
     }
-    return true;
 }
 
 bool VirtualRobotService::StartRobot(std::string* why) {
@@ -258,6 +263,7 @@ bool VirtualRobotService::ExportTrace(const std::string& path, std::string* why)
 sim::SimRobot VirtualRobotService::RobotNow() const {
     if (_player && !_fileEndReported) return _player->DisplayRobot();
     if (_robot) return _robot->LiveRobot();
+    if (_placed) return *_placed;
     sim::SimRobot r;
     r.PlaceAt(_world.startX, _world.startY, _world.startHeading);
     return r;
@@ -266,20 +272,15 @@ sim::SimRobot VirtualRobotService::RobotNow() const {
 void VirtualRobotService::PlaceRobot(double x, double y, double headingDeg) {
     StopFile();
     if (_robot) _robot->PlaceLive(x, y, headingDeg);
-    _world.startX = x;  // also where a robot that is not running stands
-    _world.startY = y;
-    _world.startHeading = headingDeg;
+    sim::SimRobot r;
+    r.PlaceAt(x, y, headingDeg);
+    _placed = r;
 }
 
 void VirtualRobotService::ResetRobot() {
     StopFile();
-    std::string err;
-    sim::SimWorld fresh;
-    if (LoadWorld(_worldName, fresh, &err)) _world = std::move(fresh);
-    if (_robot) {
-        _robot->SetLiveWorld(_world);
-        _robot->ResetLive();
-    }
+    _placed.reset();
+    if (_robot) _robot->ResetLive();
 }
 
 void VirtualRobotService::Update() {

@@ -64,6 +64,8 @@ public:
     // Worlds.
     static std::vector<std::string> WorldNames();
     bool ChooseWorld(const std::string& name, std::string* why = nullptr);
+    // A world from elsewhere (a teacher's file, a test); `name` is what worldName() answers.
+    void UseWorld(sim::SimWorld world, const std::string& name);
     const std::string& worldName() const { return _worldName; }
     const sim::SimWorld& world() const { return _world; }
     // Bumped whenever the world changes (a view rebuilds its floor then).
@@ -88,7 +90,7 @@ public:
 
     // What a view shows.
     sim::SimRobot RobotNow() const;
-    // Puts the robot at a place (a child dragging it): the live robot, and the start of the next file.
+    // Puts the robot at a place (a child dragging it): the live robot, and where the next file starts.
     void PlaceRobot(double x, double y, double headingDeg);
     // Back to the world's start; a file run stops.
     void ResetRobot();
@@ -113,6 +115,7 @@ private:
     sim::SimWorld _world;
     uint64_t _worldVersion = 0;
     bool _worldLoaded = false;
+    std::optional<sim::SimRobot> _placed;  // where the robot stands while none is running
 
     std::unique_ptr<sim::ProgramPlayer> _player;
     double _speed = 1;
