@@ -217,10 +217,13 @@ TEST_F(VirtualRobotServiceTest, WorkedExamplesEndInTheSameStateLiveAndFromTheirF
         EXPECT_EQ(StateOf(live), StateOf(file));
         EXPECT_EQ(StateOf(file)["motion"], c.motion);
     }
-    // Example 1 stopped in front of the box, never inside it.
-    const auto live = RunLive(cases[0].program());
+    // Example 1 stopped in front of the box, never inside it, on the distance the robot measured.
+    auto distance = Distance(0);
+    const auto live = RunLive(Program({Move(0, 50), If(Less(distance, 0, nullptr, 20), StopMove()), Wait(1)}));
     EXPECT_GT(live.x, 0.5);
     EXPECT_LT(live.x, 15.01);
+    EXPECT_GT(distance->result, 0) << "the robot's reply reached the sensor block";
+    EXPECT_LT(distance->result, 15.5);
 }
 
 TEST_F(VirtualRobotServiceTest, WorkedExampleFourStopsWhenTouchedLiveAndFromItsFile) {
