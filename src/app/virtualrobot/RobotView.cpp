@@ -8,6 +8,7 @@
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
@@ -17,7 +18,7 @@
 namespace app::virtualrobot {
 
 namespace {
-constexpr engine::Color WALL{0.36f, 0.40f, 0.48f, 1};
+constexpr engine::Color WALL{0.88f, 0.51f, 0.24f, 1};  // bricks, so they never pass for a line
 constexpr double MARGIN_CM = 5;
 
 std::string Number(double v) {
@@ -45,6 +46,7 @@ void RobotView::Transfer(engine::PrefabArchive& a) {
     a.Field("wheelLeft", wheelLeft);
     a.Field("wheelRight", wheelRight);
     a.Field("suction", suction);
+    a.Field("lightSwatches", lightSwatches);
     a.Field("distanceValue", distanceValue);
     a.Field("touchValue", touchValue);
     a.Field("greyValue", greyValue);
@@ -110,6 +112,12 @@ engine::Vector2 RobotView::ToArena(double x, double y) const {
 void RobotView::FromArena(engine::Vector2 p, double& x, double& y) const {
     x = _cx + p.x / _scale;
     y = _cy + p.y / _scale;
+}
+
+engine::Vector2 RobotView::FromPivot(engine::Vector2 local) const {
+    // Floor elements sit on the arena's centre; a local point counts from its pivot.
+    const engine::Rect r = arena->rect();
+    return {local.x - (r.x + r.width / 2), local.y - (r.y + r.height / 2)};
 }
 
 void RobotView::BuildFloor() {
@@ -187,6 +195,7 @@ void RobotView::Show(const sim::SimRobot& r) {
     for (size_t i = 0; i < leds.size(); ++i) {
         if (_shownOnce && leds[i] == _leds[i]) continue;
         if (images[i]) images[i]->SetColor(LedColor(leds[i]));
+        if (i < lightSwatches.size() && lightSwatches[i]) lightSwatches[i]->SetColor(LedColor(leds[i]));
         if (i == 3 && wheelRight) wheelRight->SetColor(LedColor(leds[i]));
     }
     _leds = leds;
@@ -230,14 +239,21 @@ void RobotView::Update() {
     if (!_dragging) Show(s->RobotNow());
 }
 
+const engine::Camera* RobotView::EventCamera(const engine::PointerEventData& e) const {
+    if (e.pressEventCamera) return e.pressEventCamera;
+    auto* canvas = gameObject()->GetComponentInParent<engine::Canvas>();
+    if (canvas && canvas->rootCanvas()) canvas = canvas->rootCanvas();
+    return canvas ? canvas->camera() : nullptr;
+}
+
 void RobotView::OnBeginDrag(engine::PointerEventData& e) {
     _dragging = false;
     if (!arena || !robot) return;
     engine::Vector2 local;
-    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(arena, e.pressPosition, e.pressEventCamera, local))
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(arena, e.pressPosition, EventCamera(e), local))
         return;
     double x, y;
-    FromArena(local, x, y);
+    FromArena(FromPivot(local), x, y);
     // Only a drag that starts on the robot moves it.
     if (std::hypot(x - _x, y - _y) > sim::SimWorld::ROBOT_RADIUS * 1.5) return;
     _dragging = true;
@@ -249,9 +265,9 @@ void RobotView::OnBeginDrag(engine::PointerEventData& e) {
 void RobotView::OnDrag(engine::PointerEventData& e) {
     if (!_dragging) return;
     engine::Vector2 local;
-    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(arena, e.position, e.pressEventCamera, local)) return;
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(arena, e.position, EventCamera(e), local)) return;
     double x, y;
-    FromArena(local, x, y);
+    FromArena(FromPivot(local), x, y);
     sim::SimRobot r = Service() ? Service()->RobotNow() : sim::SimRobot{};
     r.x = x + _dragDx;
     r.y = y + _dragDy;

@@ -22,6 +22,7 @@
 
 namespace engine {
 class Button;
+class Camera;
 class Image;
 class PrefabArchive;
 class RectTransform;
@@ -51,6 +52,8 @@ public:
     engine::Image* wheelLeft = nullptr;
     engine::Image* wheelRight = nullptr;
     engine::Image* suction = nullptr;
+    // Swatches beside the readings, large enough to tell the colours: eye, neck, bottom, wheels.
+    std::vector<engine::Image*> lightSwatches;
     engine::Text* distanceValue = nullptr;
     engine::Text* touchValue = nullptr;
     engine::Text* greyValue = nullptr;
@@ -78,6 +81,8 @@ public:
     // World centimetres to the arena's local UI units, and back.
     engine::Vector2 ToArena(double x, double y) const;
     void FromArena(engine::Vector2 p, double& x, double& y) const;
+    // A point in the arena's own coordinates (from its pivot) to the centre-based ones above.
+    engine::Vector2 FromPivot(engine::Vector2 local) const;
     // The number of floor elements (obstacles and patches) built for the world.
     size_t FloorElements() const { return _floor.size(); }
     // Colour of a light's colour code (0 off, 1 red, 2 green, 3 blue, 4 yellow).
@@ -85,6 +90,7 @@ public:
 
 private:
     VirtualRobotService* Service() const;
+    const engine::Camera* EventCamera(const engine::PointerEventData& e) const;
     void BuildFloor();
     void Show(const sim::SimRobot& r);
     void SetText(engine::Text* t, std::string& shown, const std::string& value);

@@ -216,7 +216,11 @@ void VirtualRobotService::StopFile() {
         _player->StepOne();  // ends the run before its next record
     }
     _fileEndReported = true;
-    if (_robot) _robot->SetLiveRobot(_player->executor().robot());
+    // The robot stays where the program left it.
+    if (_robot)
+        _robot->SetLiveRobot(_player->executor().robot());
+    else
+        _placed = _player->executor().robot();
     onFileEnd.Invoke();
 }
 
