@@ -54,9 +54,8 @@ void ProgramPlayer::SetStepping(bool on) {
 }
 
 bool ProgramPlayer::RunOne() {
-    _before = _exec.robot();
-    _beforeTime = _exec.time();
-    _hasBefore = true;
+    SimRobot before = _exec.robot();
+    const double beforeTime = _exec.time();
     size_t position = 0;
     TraceEntry t;
     bool more = _exec.Step(&t);
@@ -66,7 +65,10 @@ bool ProgramPlayer::RunOne() {
     const DownloadRecord& rec = _exec.file().records()[position];
     if (rec.kind == RecordKind::Command && rec.function == ProgramExecutor::FUNC_ROTATE_DELAY &&
         rec.parameters[0].type == 0 && rec.parameters[1].type == 0)
-        _before.Rotate(int(rec.parameters[0].value) == 0 ? 1 : 0, rec.parameters[1].value);
+        before.Rotate(int(rec.parameters[0].value) == 0 ? 1 : 0, rec.parameters[1].value);
+    _shown = std::move(before);
+    _shownTime = beforeTime;
+    _hasShown = true;
     _lastPosition = position;
     PlayedRecord played{std::move(t), position, _exec.robot()};
     if (onRecord) onRecord(played);
@@ -95,14 +97,16 @@ bool ProgramPlayer::StepOne() {
 }
 
 SimRobot ProgramPlayer::DisplayRobot() const {
-    if (_hasBefore && _clock < _exec.time() && Running()) {
-        SimRobot r = _before;
-        r.Advance(std::max(0.0, _clock - _beforeTime), _world);
+    if (_hasShown && _clock < _exec.time() && Running()) {
+        if (_clock > _shownTime) {
+            _shown.Advance(_clock - _shownTime, _world);
+            _shownTime = _clock;
+        }
         // Lights, neck and the rest are the record's; only the pose is in between.
         SimRobot shown = _exec.robot();
-        shown.x = r.x;
-        shown.y = r.y;
-        shown.heading = r.heading;
+        shown.x = _shown.x;
+        shown.y = _shown.y;
+        shown.heading = _shown.heading;
         return shown;
     }
     return _exec.robot();

@@ -72,9 +72,11 @@ private:
     std::vector<PlayedRecord> _trace;
     size_t _dropped = 0;
     std::optional<size_t> _lastPosition;
-    SimRobot _before;        // the robot before the last record, for the motion while it lasts
-    double _beforeTime = 0;
-    bool _hasBefore = false;
+    // The robot as shown between records: from the last record's start, moved on as the clock
+    // goes (each call advances only by the time since the one before).
+    mutable SimRobot _shown;
+    mutable double _shownTime = 0;
+    bool _hasShown = false;
 
     bool RunOne();
 };
