@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/virtualrobot/VirtualRobotService.h"
+#include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/ui/Button.h"
@@ -59,6 +60,19 @@ void RobotView::Transfer(engine::PrefabArchive& a) {
     a.Field("speed1Button", speed1Button);
     a.Field("speed2Button", speed2Button);
     a.Field("stepButton", stepButton);
+}
+
+RobotView* RobotView::Create(engine::GameObject* parent, std::string* why) {
+    std::string err;
+    auto prefab = engine::Prefab::Load(PATH, &err);
+    if (!prefab) {
+        if (why) *why = err;
+        return nullptr;
+    }
+    engine::GameObject* go = prefab->Instantiate(parent);
+    auto* view = go ? go->GetComponent<RobotView>() : nullptr;
+    if (!view && why) *why = std::string(PATH) + " has no RobotView";
+    return view;
 }
 
 VirtualRobotService* RobotView::Service() const { return VirtualRobotService::instance(); }

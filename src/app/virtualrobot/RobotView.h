@@ -21,6 +21,7 @@
 #include "sim/SimWorld.h"
 
 namespace engine {
+class GameObject;
 class Button;
 class Camera;
 class Image;
@@ -39,6 +40,9 @@ class RobotView : public engine::Component,
                   public engine::IEndDragHandler {
 public:
     static constexpr const char* PATH = "ui/robot_view/robot_view";
+    // Makes the view from its layout under `parent` (a screen's canvas or panel); none (and a
+    // reason) when the layout cannot be read.
+    static RobotView* Create(engine::GameObject* parent, std::string* why = nullptr);
 
     // Layout fields.
     engine::RectTransform* arena = nullptr;    // the floor; the world is fitted into it

@@ -121,6 +121,9 @@ bool VirtualRobotService::StartRobot(std::string* why) {
     cfg.discoveryPort = cfg.tcpPort = cfg.dataPort = cfg.filePort = 0;
     cfg.replyPort = static_cast<uint16_t>(_replyPort);
     cfg.name = "virtual robot";
+    // Its firmware and files survive a restart (one firmware update, not one per start), in the
+    // same place as the robot ./run starts.
+    cfg.stateDir = engine::Paths::PersistentDataPath() + "/virtual-robot";
     auto robot = std::make_unique<sim::VirtualRobot>(cfg);
     robot->programHandler = [this](sim::DownloadFile file) {
         std::lock_guard lock(_pendingMutex);

@@ -46,10 +46,8 @@ protected:
         ASSERT_TRUE(service->ChooseWorld("maze"));
         auto* canvas = MakeCanvas("canvas");
         std::string err;
-        auto prefab = engine::Prefab::Load(RobotView::PATH, &err);
-        ASSERT_TRUE(prefab) << err;
-        view = prefab->Instantiate(canvas->gameObject())->GetComponent<RobotView>();
-        ASSERT_NE(view, nullptr);
+        view = RobotView::Create(canvas->gameObject(), &err);
+        ASSERT_NE(view, nullptr) << err;
         Frames(2);
     }
     std::string Shown(engine::Text* t) { return t ? t->text() : "<no text>"; }
