@@ -175,6 +175,12 @@ void VirtualRobotService::StopRobot() {
     StopFile();
     _robot->Stop();
     _robot.reset();
+    {
+        // Its stop (and any file still waiting) must not reach a run started after this.
+        std::lock_guard lock(_pendingMutex);
+        _pendingStop = false;
+        _pendingFile.reset();
+    }
     RestoreSettings();
     if (auto* sc = connection::ScanningController::instance(); sc && wasConnected) sc->SetConnected(false);
 }
@@ -194,6 +200,10 @@ bool VirtualRobotService::RunFile(const std::vector<uint8_t>& bytes, std::string
     auto file = sim::DownloadFile::Parse(bytes, &err);
     if (!file) return Fail("ui.virtual_robot.file_failed", err, why);
     if (!_worldLoaded && !ChooseWorld(_worldName, why)) return false;
+    {
+        std::lock_guard lock(_pendingMutex);
+        _pendingStop = false;  // an older stop request is not for this run
+    }
     Play(std::move(*file));
     return true;
 }
