@@ -65,3 +65,20 @@ TEST_F(WorldsTest, ANameThatIsNoShippedWorldIsRefusedAndTheWorldStays) {
     }
     EXPECT_EQ(service->worldName(), "box");
 }
+
+TEST_F(WorldsTest, TheLiveRobotMovesOnWithTheFrameLoopAndStaysPutWhenPlaced) {
+    ASSERT_TRUE(service->ChooseWorld("empty"));
+    std::string why;
+    ASSERT_TRUE(service->StartRobot(&why)) << why;
+    sim::SimRobot r = service->RobotNow();
+    r.Move(0, 20);
+    service->robot()->SetLiveRobot(r);
+    Frames(10, 0.02);  // 0.2 s of frames
+    EXPECT_NEAR(service->RobotNow().x, 4, 1e-6);
+    service->PlaceRobot(-50, 20, 180);
+    Frames(10, 0.02);
+    EXPECT_EQ(service->RobotNow().x, -50) << "placing stops it";
+    service->ResetRobot();
+    EXPECT_EQ(service->RobotNow().x, 0);
+    service->StopRobot();
+}
