@@ -8,6 +8,7 @@
 #include "app/ApplicationEntry.h"
 #include "app/ConnectionStatus.h"
 #include "app/HomeView.h"
+#include "app/virtualrobot/VirtualRobotService.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
 #include "firmware/FirmwareUpgradeController.h"
@@ -156,6 +157,9 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
     AppFlow::SetScriptFile(options.scriptFile);
     scripting::LuaMgr::extraBindings = &AppFlow::Bind;
     engine::GameObject::Create("AppFlow")->AddComponent<AppFlow>();
+    // Started only when a child picks it (the scripts' "VirtualRobotService.StartRobot()").
+    Service<virtualrobot::VirtualRobotService>("VirtualRobotService");
+    virtualrobot::VirtualRobotService::RegisterScriptBinding();
 
     if (options.connectAtStart) ConnectInSecondFrame();
     return ApplicationEntry::instance();
