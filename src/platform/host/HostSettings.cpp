@@ -7,7 +7,7 @@ namespace hostactivity {
 HostSettings HostSettings::Load() {
     HostSettings s;
     LoadAddresses(s);
-    s.brainType = PlayerPrefs::GetInt(BRAIN_TYPE_KEY, s.brainType);
+    s.brainType = engine::PlayerPrefs::GetInt(BRAIN_TYPE_KEY, s.brainType);
     return s;
 }
 
