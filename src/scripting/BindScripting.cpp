@@ -14,6 +14,7 @@ void BindAll(script::LuaState& lua) {
     BindUi(lua);
     BindConnection(lua);  // its views derive from BaseView
     BindFirmware(lua);
+    BindEditor(lua);
 
     // The engine object the scripts get from LuaMgr.luaEnv.
     lua.Class<script::LuaState>("LuaEnv")

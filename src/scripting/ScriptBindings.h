@@ -24,5 +24,6 @@ void BindUi(script::LuaState& lua);
 void BindConnection(script::LuaState& lua);
 void BindFirmware(script::LuaState& lua);
 void BindEngine(script::LuaState& lua);
+void BindEditor(script::LuaState& lua);
 
 }  // namespace scripting

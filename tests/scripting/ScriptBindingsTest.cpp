@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/engine/scene/GameObject.h"
+#include "editor/drag/DragInstructItem.h"
+#include "platform/engine/input/EventData.h"
 #include "platform/script/LuaState.h"
 #include "scripting/ScriptBindings.h"
 #include "shell/Facade.h"
@@ -117,7 +119,6 @@ const std::map<std::string, Members>& OfferedTable() {
 
 // Classes of the table that the application does not have yet; bound when they land.
 const std::set<std::string> kNotYetInTheApp = {
-    "DragInstructItem", "AutoAdjustSizeInstructionsRoot",
 };
 
 class ScriptBindingsTest : public ::testing::Test {
@@ -277,4 +278,36 @@ TEST_F(ScriptBindingsUseTest, BadArgumentsNeverCrashTheHost) {
     )");
 }
 
+}  // namespace
+
+namespace {
+class EditorBindingsTest : public bbtest::LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        scripting::BindAll(lua);
+    }
+    script::LuaState lua;
+};
+
+TEST_F(EditorBindingsTest, AScriptJoinsADragItemsClickListAndReadsItsFields) {
+    auto* item = engine::GameObject::Create("item")->AddComponent<editor::drag::DragInstructItem>();
+    item->itemId = 7;
+    lua.SetGlobal("item", item);
+    lua.DoString(R"(
+        clicked = nil
+        item.onClickItemHandler:Add(function(e) clicked = item.itemId end)
+        item.durationThreshold = 2
+    )");
+    engine::PointerEventData e;
+    item->OnPointerDown(e);
+    item->OnPointerUp(e);
+    item->OnPointerClick(e);
+    lua.DoString("return clicked").Push(lua.L());
+    EXPECT_EQ(script::LuaValue<std::optional<int>>::Get(lua.L(), -1), 7);
+    script::api::Pop(lua.L(), 1);
+    EXPECT_FLOAT_EQ(item->durationThreshold, 2);
+    lua.DoString("item:OnBeginDrag(nil)");  // a script may drive the item itself
+    EXPECT_TRUE(item->canDraging);
+}
 }  // namespace

@@ -24,6 +24,8 @@ public:
     virtual ~DrawContext() = default;
     // Solid rectangle; radius > 0 rounds its corners (UI units).
     virtual void FillRect(const Matrix2D& m, Rect local, Color c, float radius = 0) = 0;
+    // Solid convex polygon (points in order, either winding; 3 or more), edges exact at any scale.
+    virtual void FillConvex(const Matrix2D& m, const Vector2* points, int count, Color c) = 0;
     // Outline of `width` units inside the rectangle's edge.
     virtual void StrokeRect(const Matrix2D& m, Rect local, Color c, float width, float radius = 0) = 0;
     // Part `uv` (0..1, y up) of a picture stretched over `local`.

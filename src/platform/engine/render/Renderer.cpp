@@ -210,6 +210,23 @@ struct Renderer::Impl : DrawContext {
         Nine(t, b, b, b, b, m, local, u, u, u, u, sc);
     }
 
+    void FillConvex(const Matrix2D& m, const Vector2* points, int count, Color c) override {
+        SDL_Color sc = ToSdl(c);
+        if (sc.a == 0 || count < 3) return;
+        ++stats.drawCalls;
+        std::vector<SDL_Vertex> v(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            v[i].position = ToScreen(m.Apply(points[i]));
+            v[i].color = sc;
+            v[i].tex_coord = SDL_FPoint{0, 0};
+        }
+        std::vector<int> idx;
+        idx.reserve(static_cast<size_t>(count - 2) * 3);
+        for (int i = 1; i + 1 < count; ++i) idx.insert(idx.end(), {0, i, i + 1});
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(r, nullptr, v.data(), count, idx.data(), static_cast<int>(idx.size()));
+    }
+
     void StrokeRect(const Matrix2D& m, Rect local, Color c, float width, float radius) override {
         SDL_Color sc = ToSdl(c);
         if (sc.a == 0 || width <= 0) return;

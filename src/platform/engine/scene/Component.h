@@ -9,6 +9,7 @@
 //   Update / FixedUpdate / LateUpdate  each frame / physics step while active and enabled;
 //   OnDisable  when it stops being active and enabled;
 //   OnDestroy  when it is destroyed (at the end of the frame of Destroy).
+//   OnTransformChildrenChanged  when a direct child is added or removed.
 // Routines started with StartCoroutine belong to the component: they stop when it is destroyed
 // or its object is deactivated.
 #include <string>
@@ -50,6 +51,9 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The object's list of direct children changed: a child was created under it, moved to or
+    // from it, or destroyed. Called at once, on every component of the object.
+    virtual void OnTransformChildrenChanged() {}
 
     // Which per-frame calls this component wants; the scene skips the others.
     // Default: all. Override to return a smaller set for large numbers of components.

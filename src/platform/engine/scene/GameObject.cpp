@@ -19,6 +19,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         go->_layer = parent->_layer;
         parent->_children.push_back(std::move(go));
         raw->UpdateActiveInHierarchy();
+        parent->NotifyChildrenChanged();
     } else {
         Scene::Current().AddRoot(std::move(go));
     }
@@ -101,6 +102,7 @@ void GameObject::SetParent(GameObject* parent) {
         self = Scene::Current().DetachRoot(this);
     }
     if (!self) self = std::static_pointer_cast<GameObject>(shared_from_this());
+    GameObject* old = _parent;
     _parent = parent;
     if (parent) {
         parent->_children.push_back(std::move(self));
@@ -108,6 +110,15 @@ void GameObject::SetParent(GameObject* parent) {
         Scene::Current().AddRoot(std::move(self));
     }
     UpdateActiveInHierarchy();
+    if (old) old->NotifyChildrenChanged();
+    if (parent) parent->NotifyChildrenChanged();
+}
+
+void GameObject::NotifyChildrenChanged() {
+    if (_destroyed || _destroyPending) return;
+    auto comps = _components;
+    for (auto& c : comps)
+        if (!c->IsDestroyed()) c->OnTransformChildrenChanged();
 }
 
 size_t GameObject::GetSiblingIndex() const {

@@ -113,6 +113,8 @@ private:
     std::vector<std::shared_ptr<Component>> _components;
 
     void Attach(std::shared_ptr<Component> c);
+    // Tells this object's components that its children changed (not while it is being torn down).
+    void NotifyChildrenChanged();
     void UpdateActiveInHierarchy();
     static bool IsGone(const Component* c);
 

@@ -188,6 +188,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyObjectNow(GameObject* go) {
     if (go->_destroyed) return;
+    go->_destroyPending = true;  // being torn down: its children leaving tell it nothing
     // Children first, last child first; then this object's components.
     auto children = go->_children;
     for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyObjectNow(it->get());
@@ -203,7 +204,9 @@ void Scene::DestroyObjectNow(GameObject* go) {
                 sib.erase(it);
                 break;
             }
+        GameObject* parent = go->_parent;
         go->_parent = nullptr;
+        parent->NotifyChildrenChanged();
     } else {
         keep = DetachRoot(go);
     }

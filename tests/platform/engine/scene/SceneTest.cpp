@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,3 +192,44 @@ TEST_F(SceneTest, ExceptionInUpdateDoesNotStopOthers) {
 }
 
 }  // namespace
+
+namespace {
+class ChildWatcher : public Component {
+public:
+    int changes = 0;
+    size_t childCountSeen = 0;
+    std::function<void()> onChange;
+    void OnTransformChildrenChanged() override {
+        ++changes;
+        if (onChange) onChange();
+        childCountSeen = gameObject()->childCount();
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, ChildrenChangedIsReportedForCreateMoveAndDestroyButNotForGrandchildren) {
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    auto* wa = a->AddComponent<ChildWatcher>();
+    auto* wb = b->AddComponent<ChildWatcher>();
+    auto* child = GameObject::Create("child", a);
+    EXPECT_EQ(wa->changes, 1);
+    EXPECT_EQ(wa->childCountSeen, 1u);
+    GameObject::Create("grandchild", child);
+    EXPECT_EQ(wa->changes, 1);
+    child->SetParent(b);  // both the old and the new parent hear of it
+    EXPECT_EQ(wa->changes, 2);
+    EXPECT_EQ(wa->childCountSeen, 0u);
+    EXPECT_EQ(wb->changes, 1);
+    GameObject::Destroy(child);
+    EXPECT_EQ(wb->changes, 1);  // destruction takes effect at the end of the frame
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(wb->changes, 2);
+    EXPECT_EQ(wb->childCountSeen, 0u);
+    GameObject::Create("last", b);
+    EXPECT_EQ(wb->changes, 3);
+    int afterTeardown = 0;
+    wb->onChange = [&] { ++afterTeardown; };
+    GameObject::DestroyImmediate(b);  // a parent going away with its children is not told
+    EXPECT_EQ(afterTeardown, 0);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// InstructionRunningStateIndicator: lights a block while its instruction runs. Running shows
+// `runningSprite` and blinks: the image's opacity goes from BLINK_FROM_ALPHA to 1 over 0.5 s with
+// sine-in-out easing and back, until stopped; not running shows `notRunningSprite` at full
+// opacity (an indicator without a not-running picture draws nothing while idle).
+#include <memory>
+
+#include "platform/engine/render/Sprite.h"
+#include "platform/engine/scene/Component.h"
+
+namespace engine {
+class Image;
+class PrefabArchive;
+}  // namespace engine
+
+namespace editor::blocks {
+
+class InstructionRunningStateIndicator : public engine::Component {
+public:
+    static constexpr float BLINK_SECONDS = 0.5f;
+    static constexpr float BLINK_FROM_ALPHA = 0.25f;
+
+    unsigned UpdateMask() const override { return 0; }
+
+    std::shared_ptr<engine::Sprite> notRunningSprite;
+    std::shared_ptr<engine::Sprite> runningSprite;
+
+    void SetRunningState(bool isRunning);
+    void Blink();
+    void StopBlink();
+    bool isRunning() const { return _running; }
+    engine::Image* image() const { return _image; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Transfer(engine::PrefabArchive& a);
+
+private:
+    engine::Image* _image = nullptr;
+    bool _running = false;
+    void SetAlpha(float a);
+};
+
+}  // namespace editor::blocks

@@ -1,0 +1,53 @@
+#include "editor/drag/InstructionItemDrop.h"
+
+#include "editor/blocks/InstructionItemBase.h"
+#include "editor/drag/AdsorbCollider.h"
+#include "editor/drag/AdsorbTargetRules.h"
+#include "editor/workspace/BlockWorkspace.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
+
+namespace editor::drag {
+
+using blocks::InstructionItemBase;
+using Link = program::Instruction::Link;
+
+InstructionItemBase* InstructionItemDrop::LastOfSequence(InstructionItemBase* first) {
+    InstructionItemBase* last = first;
+    while (InstructionItemBase* next = last->subsequentInstructionItem()) last = next;
+    return last;
+}
+
+void InstructionItemDrop::Drop(InstructionItemBase& d, engine::PointerEventData& e) {
+    workspace::BlockWorkspace* view = d.scratchProgrammingView();
+    engine::RectTransform* bin = view ? view->deleteArea() : nullptr;
+    if (bin && bin->gameObject()->activeInHierarchy() &&
+        engine::RectTransformUtility::RectangleContainsScreenPoint(bin, e.position, view->uiCamera())) {
+        bin->gameObject()->SetActive(false);
+        d.OnDragIntoRubbishBin();
+        return;
+    }
+    if (bin) {
+        engine::RectTransform* rect = d.rectTransform();
+        const float binWidth = bin->rect().width;
+        engine::Vector2 p = rect->anchoredPosition();
+        if (p.x < binWidth) rect->SetAnchoredPosition({binWidth, p.y});
+    }
+    if (AdsorbCollider* target = d.touchedAdsorbCollider.get()) {
+        InstructionItemBase* k = target->instructionItemBase;
+        target->Hide();
+        std::optional<Link> slot = AdsorbTargetRules::DropSlot(target->adsorbColliderType);
+        if (k && slot) {
+            if (*slot == Link::Subsequent) {
+                if (InstructionItemBase* follower = k->subsequentInstructionItem())
+                    LastOfSequence(&d)->SetSubsequentInstructionItem(follower);
+                k->SetSubsequentInstructionItem(&d);
+            } else {
+                k->SetSlotItem(*slot, &d);
+            }
+        }
+    }
+    if (view) view->OnEndEditInstruction(&d);
+}
+
+}  // namespace editor::drag
