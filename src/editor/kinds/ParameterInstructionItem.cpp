@@ -1,6 +1,7 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
 #include "editor/blocks/IValueKeypad.h"
+#include "editor/views/AutoDestroyTipsView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -13,7 +14,8 @@ using program::Instruction;
 
 ParameterInstructionItem::ParameterInstructionItem(program::InstructionItemType kind)
     : _model(program::BlockParameterModel::Create(static_cast<int32_t>(kind),
-                                                  [](const std::string& key) { return ui::LocalizationController::Get(key); })) {
+                                                  [](const std::string& key) { return ui::LocalizationController::Get(key); },
+                                                  [](const std::string& tip) { views::AutoDestroyTipsView::Open(tip); })) {
     instructionItemType = static_cast<int32_t>(kind);
 }
 
@@ -87,8 +89,12 @@ void ParameterInstructionItem::RefreshControls() {
     for (size_t i = 0; i < fields.size(); ++i)
         if (engine::Text* t = NumberText(i)) t->SetText(fields[i].text);
     const auto& lists = _model->optionLists();
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (engine::Dropdown* d = OptionControl(i); d && d->value() != lists[i].selectedIndex) d->SetValueWithoutNotify(lists[i].selectedIndex);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        engine::Dropdown* d = OptionControl(i);
+        if (!d) continue;
+        if (d->options != lists[i].labels) d->SetOptions(lists[i].labels);  // a list that follows another (sounds of a type)
+        if (d->value() != lists[i].selectedIndex) d->SetValueWithoutNotify(lists[i].selectedIndex);
+    }
 }
 
 void ParameterInstructionItem::ClickNumberField(size_t field) {
@@ -118,7 +124,10 @@ void ParameterInstructionItem::OnNumberInputCompleteHandler(size_t field, const 
     RefreshControls();
 }
 
-void ParameterInstructionItem::OnOptionChangedHandler(size_t list, int index) { _model->SelectOption(list, index); }
+void ParameterInstructionItem::OnOptionChangedHandler(size_t list, int index) {
+    _model->SelectOption(list, index);
+    RefreshControls();
+}
 
 program::SerializableInstructionItemPtr ParameterInstructionItem::GetSerializableInstructionItem() {
     auto item = InstructionItemBase::GetSerializableInstructionItem();
