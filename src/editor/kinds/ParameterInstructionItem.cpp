@@ -1,5 +1,8 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/blocks/IValueKeypad.h"
 #include "editor/views/AutoDestroyTipsView.h"
 #include "platform/engine/ui/Button.h"
@@ -39,6 +42,30 @@ engine::Dropdown* ParameterInstructionItem::OptionControl(size_t list) const { r
 engine::Button* ParameterInstructionItem::NumberButton(size_t field) const { return field < _fields.size() ? _fields[field].button : nullptr; }
 engine::Text* ParameterInstructionItem::NumberText(size_t field) const { return field < _fields.size() ? _fields[field].text : nullptr; }
 
+namespace {
+
+// An option list is as wide as its widest option (and never narrower than a finger target), so
+// no translation overflows it.
+bool FitOptionList(engine::Dropdown* d) {
+    engine::Text* caption = d->captionText.get();
+    auto* rect = d->GetComponent<engine::RectTransform>();
+    if (!caption || !rect) return false;
+    const std::string shown = caption->text();
+    float widest = 0;
+    for (const std::string& option : d->options) {
+        caption->SetText(option);
+        widest = std::max(widest, caption->preferredWidth());
+    }
+    caption->SetText(shown);
+    constexpr float kPadding = 40, kMinWidth = 72;
+    const float w = std::max(kMinWidth, std::ceil(widest + kPadding));
+    if (std::abs(rect->size().x - w) < 0.5f) return false;
+    rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+    return true;
+}
+
+}  // namespace
+
 void ParameterInstructionItem::InitInAwake() {
     BindControls();
     const auto& lists = _model->optionLists();
@@ -46,6 +73,7 @@ void ParameterInstructionItem::InitInAwake() {
         if (engine::Dropdown* d = OptionControl(i)) {
             d->SetOptions(lists[i].labels);
             d->SetValueWithoutNotify(lists[i].selectedIndex);
+            FitOptionList(d);
         }
     RefreshControls();
 }
@@ -92,7 +120,10 @@ void ParameterInstructionItem::RefreshControls() {
     for (size_t i = 0; i < lists.size(); ++i) {
         engine::Dropdown* d = OptionControl(i);
         if (!d) continue;
-        if (d->options != lists[i].labels) d->SetOptions(lists[i].labels);  // a list that follows another (sounds of a type)
+        if (d->options != lists[i].labels) {  // a list that follows another (the sounds of a type)
+            d->SetOptions(lists[i].labels);
+            if (FitOptionList(d)) InstructionItemBase::OnSlotResized();
+        }
         if (d->value() != lists[i].selectedIndex) d->SetValueWithoutNotify(lists[i].selectedIndex);
     }
 }
