@@ -44,8 +44,8 @@ engine::Text* ParameterInstructionItem::NumberText(size_t field) const { return 
 
 namespace {
 
-// An option list is as wide as its widest option (and never narrower than a finger target), so
-// no translation overflows it.
+// An option list widens to its widest option, so no translation overflows it; it is never
+// narrower than its layout makes it.
 bool FitOptionList(engine::Dropdown* d) {
     engine::Text* caption = d->captionText.get();
     auto* rect = d->GetComponent<engine::RectTransform>();
@@ -57,9 +57,9 @@ bool FitOptionList(engine::Dropdown* d) {
         widest = std::max(widest, caption->preferredWidth());
     }
     caption->SetText(shown);
-    constexpr float kPadding = 40, kMinWidth = 72;
-    const float w = std::max(kMinWidth, std::ceil(widest + kPadding));
-    if (std::abs(rect->size().x - w) < 0.5f) return false;
+    constexpr float kPadding = 40;
+    const float w = std::ceil(widest + kPadding);
+    if (w <= rect->size().x) return false;
     rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
     return true;
 }
