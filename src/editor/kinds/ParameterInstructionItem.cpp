@@ -143,6 +143,7 @@ void ParameterInstructionItem::ClickNumberField(size_t field) {
                  [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
                      if (auto* self = w.get()) self->OnNumberInputCompleteHandler(field, text);
                  });
+    OnKeypadOpened(field, *keypad);
 }
 
 void ParameterInstructionItem::OnNumberChangedHandler(size_t field, const std::string& text) {

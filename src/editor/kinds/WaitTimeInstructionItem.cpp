@@ -1,5 +1,6 @@
 #include "editor/kinds/WaitTimeInstructionItem.h"
 
+#include "editor/blocks/IValueKeypad.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
@@ -16,5 +17,7 @@ void WaitTimeInstructionItem::Transfer(engine::PrefabArchive& a) {
 void WaitTimeInstructionItem::BindControls() {
     BindNumberField("time", timeButton, timeText);
 }
+
+void WaitTimeInstructionItem::OnKeypadOpened(size_t, blocks::IValueKeypad& keypad) { keypad.SetMinusButtonEnable(false); }
 
 }  // namespace editor::kinds

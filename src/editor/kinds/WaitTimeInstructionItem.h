@@ -20,6 +20,8 @@ public:
 
 protected:
     void BindControls() override;
+    // No negative wait can be typed.
+    void OnKeypadOpened(size_t field, blocks::IValueKeypad& keypad) override;
 };
 
 }  // namespace editor::kinds

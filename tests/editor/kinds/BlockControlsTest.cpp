@@ -34,6 +34,12 @@ using editor::blocks::InstructionItemBase;
 using editor::blocks::KeypadMode;
 using namespace editor::kinds;
 
+// The keypad double, also recording the minus key's state.
+struct RecordingKeypad : bbtest::KeypadDouble {
+    std::vector<bool> minusKey;
+    void SetMinusButtonEnable(bool enabled) override { minusKey.push_back(enabled); }
+};
+
 class BlockControlsTest : public bbtest::KindsTest {
 protected:
     BlockControlsTest() {
@@ -45,6 +51,7 @@ protected:
         // The tips open through the view manager.
         auto* root = engine::RectTransform::Create("UIRoot");
         views = root->gameObject()->AddComponent<ui::UIManager>();
+        workspace->keypad = &pad;
     }
     template <typename T>
     T* PlaceKind(int32_t code, float x = 120, float y = 60) {
@@ -76,10 +83,10 @@ protected:
     }
     // Taps a number field and finishes the keypad entry with `text`.
     void Type(engine::Button* field, const std::string& text) {
-        const size_t before = keypad.openings.size();
+        const size_t before = pad.openings.size();
         Tap(field);
-        ASSERT_EQ(keypad.openings.size(), before + 1) << "the keypad did not open";
-        keypad.onComplete(text);
+        ASSERT_EQ(pad.openings.size(), before + 1) << "the keypad did not open";
+        pad.onComplete(text);
     }
     static std::string Saved(InstructionItemBase* b, const std::string& key) {
         return b->GetSerializableInstructionItem()->GetData(key).value_or("<none>");
@@ -89,6 +96,7 @@ protected:
         return static_cast<I*>(b->Instruction().get());
     }
     ui::UIManager* views = nullptr;
+    RecordingKeypad pad;
 };
 
 TEST_F(BlockControlsTest, ASavedDelayOfZeroIsRefusedAndTheTimeStaysZero) {
@@ -165,7 +173,7 @@ TEST_F(BlockControlsTest, TwoAndAHalfTimesSavesAndOpensAsTwoAndAHalf) {
     auto* mul = PlaceKind<MultiplicationInstructionItem>(5003);
     ASSERT_NE(mul, nullptr);
     Type(mul->multiplicandButton, "2.5");
-    EXPECT_EQ(keypad.openings.back().mode, KeypadMode::Float);
+    EXPECT_EQ(pad.openings.back().mode, KeypadMode::Float);
     EXPECT_EQ(mul->multiplicandText->text(), "2.5");
     EXPECT_FLOAT_EQ(Ins<program::MultiplicationInstruction>(mul)->multiplicand, 2.5f);
     EXPECT_EQ(mul->multiplierText->text(), "");  // the other operand is untouched
@@ -213,8 +221,9 @@ TEST_F(BlockControlsTest, AWaitOfAQuarterSecondOpensAsAQuarterSecond) {
     EXPECT_EQ(wait->timeText->text(), "0.25");
     EXPECT_FLOAT_EQ(Ins<program::WaitTimeInstruction>(wait)->waitTime, 0.25f);
     Type(wait->timeButton, "1.5");
-    EXPECT_EQ(keypad.openings.back().mode, KeypadMode::Float);
-    EXPECT_FALSE(keypad.openings.back().range.has_value());
+    EXPECT_EQ(pad.openings.back().mode, KeypadMode::Float);
+    EXPECT_FALSE(pad.openings.back().range.has_value());
+    EXPECT_EQ(pad.minusKey, std::vector<bool>{false});  // no negative wait
     EXPECT_EQ(Saved(wait, "WaitTime"), "1.5");
 }
 
@@ -225,6 +234,7 @@ TEST_F(BlockControlsTest, ARepeatCountOfZeroIsAccepted) {
     Type(rep->timesButton, "0");
     EXPECT_EQ(rep->timesText->text(), "0");
     EXPECT_EQ(Ins<program::RepeatTimesInstruction>(rep)->times, 0);
+    EXPECT_TRUE(pad.minusKey.empty());
     Type(rep->timesButton, "-1");
     EXPECT_EQ(rep->timesText->text(), "0");
 }
