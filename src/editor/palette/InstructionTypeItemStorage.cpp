@@ -135,7 +135,10 @@ blocks::InstructionItemBase* InstructionTypeItemStorage::GetOriginal(int32_t cod
 blocks::InstructionItemBase* InstructionTypeItemStorage::MakeBlock(const program::SerializableInstructionItem& item, engine::GameObject* parent) {
     blocks::InstructionItemBase* block = nullptr;
     if (blocks::InstructionItemBase* original = GetOriginal(item.instructionItemType)) {
-        engine::GameObject* go = engine::Prefab::Copy(original->gameObject(), parent);
+        // A copy of the template; the template never changes, so one snapshot of it serves.
+        auto& snapshot = _copies[item.instructionItemType];
+        if (!snapshot) snapshot = engine::Prefab::FromLive(original->gameObject());
+        engine::GameObject* go = snapshot ? snapshot->Instantiate(parent) : engine::Prefab::Copy(original->gameObject(), parent);
         go->SetName(original->gameObject()->name());
         block = go->GetComponent<blocks::InstructionItemBase>();
     }

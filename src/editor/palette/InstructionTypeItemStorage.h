@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/engine/scene/Component.h"
@@ -20,6 +21,7 @@
 
 namespace engine {
 class GameObject;
+class Prefab;
 class PrefabArchive;
 class RectTransform;
 }  // namespace engine
@@ -65,6 +67,7 @@ private:
     std::array<engine::WeakRef<blocks::InstructionItemBase>, ORIGINAL_COUNT> _originals{};  // catalogue order
     std::map<int32_t, engine::WeakRef<blocks::InstructionItemBase>> _originalMap;
     std::map<int32_t, bool> _offered;
+    std::map<int32_t, std::shared_ptr<engine::Prefab>> _copies;  // a snapshot of each template, made on first use
     engine::GameObject* _holder = nullptr;
 };
 
