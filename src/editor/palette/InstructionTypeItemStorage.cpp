@@ -132,7 +132,7 @@ blocks::InstructionItemBase* InstructionTypeItemStorage::GetOriginal(int32_t cod
     return it == _originalMap.end() ? nullptr : it->second.get();
 }
 
-blocks::InstructionItemBase* InstructionTypeItemStorage::MakeBlock(const program::SerializableInstructionItem& item, engine::GameObject* parent) {
+blocks::InstructionItemBase* InstructionTypeItemStorage::MakeOne(const program::SerializableInstructionItem& item, engine::GameObject* parent) {
     blocks::InstructionItemBase* block = nullptr;
     if (blocks::InstructionItemBase* original = GetOriginal(item.instructionItemType)) {
         // A copy of the template; the template never changes, so one snapshot of it serves.
@@ -145,27 +145,42 @@ blocks::InstructionItemBase* InstructionTypeItemStorage::MakeBlock(const program
     if (!block) {
         auto* placeholder = dynamic_cast<kinds::PlaceholderInstructionItem*>(Load(PLACEHOLDER_LAYOUT, parent));
         if (!placeholder) return nullptr;
-        placeholder->Keep(item);
+        placeholder->Keep(item);  // with everything attached to it
         block = placeholder;
     }
-    if (auto* drag = block->instructionItemDrag() ? block->instructionItemDrag() : block->GetComponent<drag::InstructionItemDrag>())
-        drag->instructionItemType = blocks::InstructionItemInitType::Instance;
-    if (!dynamic_cast<kinds::PlaceholderInstructionItem*>(block)) {
-        block->SetSerializableInstructionItemData(item.serializableInstructionItemData);
-        for (int i = 0; i < blocks::InstructionItemBase::SLOT_COUNT; ++i) {
-            const auto slot = static_cast<program::Instruction::Link>(i);
-            const auto& child = item.Slot(slot);
-            engine::RectTransform* anchor = block->Anchor(slot);
-            if (!child) continue;
-            // A slot the layout lacks still keeps its block: it goes beside this one.
-            MakeBlock(*child, anchor ? anchor->gameObject() : parent);
-        }
-    }
+    if (auto* drag = block->GetComponent<drag::InstructionItemDrag>()) drag->instructionItemType = blocks::InstructionItemInitType::Instance;
     if (auto* rect = block->rectTransform()) {
         rect->SetAnchors({0, 1}, {0, 1});
         rect->SetAnchoredPosition({item.x, item.y});
     }
     return block;
+}
+
+blocks::InstructionItemBase* InstructionTypeItemStorage::MakeBlock(const program::SerializableInstructionItem& item, engine::GameObject* parent) {
+    blocks::InstructionItemBase* first = nullptr;
+    // Along the chain of subsequent blocks without nesting calls (chains may be long); the other
+    // slots hold few levels.
+    for (const program::SerializableInstructionItem* at = &item; at;) {
+        blocks::InstructionItemBase* block = MakeOne(*at, parent);
+        if (!block) break;
+        if (!first) first = block;
+        if (dynamic_cast<kinds::PlaceholderInstructionItem*>(block)) break;
+        block->SetSerializableInstructionItemData(at->serializableInstructionItemData);
+        engine::GameObject* next = parent;
+        for (int i = 0; i < blocks::InstructionItemBase::SLOT_COUNT; ++i) {
+            const auto slot = static_cast<program::Instruction::Link>(i);
+            engine::RectTransform* anchor = block->Anchor(slot);
+            // A slot the layout lacks still keeps its block: it goes beside this one.
+            engine::GameObject* where = anchor ? anchor->gameObject() : parent;
+            if (slot == program::Instruction::Link::Subsequent)
+                next = where;
+            else if (const auto& child = at->Slot(slot))
+                MakeBlock(*child, where);
+        }
+        at = at->Slot(program::Instruction::Link::Subsequent).get();
+        parent = next;
+    }
+    return first;
 }
 
 void InstructionTypeItemStorage::MakeBlocks(const program::SerializableInstructionItemList& project, engine::RectTransform* root) {

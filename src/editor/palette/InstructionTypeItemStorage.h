@@ -64,6 +64,8 @@ public:
 
 private:
     void LoadOriginals();
+    // One block of the saved item, without the blocks of its slots (a placeholder keeps them).
+    blocks::InstructionItemBase* MakeOne(const program::SerializableInstructionItem& item, engine::GameObject* parent);
     std::array<engine::WeakRef<blocks::InstructionItemBase>, ORIGINAL_COUNT> _originals{};  // catalogue order
     std::map<int32_t, engine::WeakRef<blocks::InstructionItemBase>> _originalMap;
     std::map<int32_t, bool> _offered;
