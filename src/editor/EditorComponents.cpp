@@ -14,6 +14,7 @@
 #include "editor/kinds/MoveItem.h"
 #include "editor/kinds/ObstaclesDistanceItem.h"
 #include "editor/kinds/RepeatTimesInstructionItem.h"
+#include "editor/workspace/ScratchProgrammingView.h"
 #include "editor/workspace/StandInWorkspace.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "ui/LocalizedText.h"
@@ -40,6 +41,7 @@ void RegisterEditorComponents() {
         ComponentRegistry::Register<kinds::AdditionInstructionItem>("AdditionInstructionItem");
         ComponentRegistry::Register<kinds::ObstaclesDistanceItem>("ObstaclesDistanceItem");
         ComponentRegistry::Register<workspace::StandInWorkspace>("StandInWorkspace");
+        ComponentRegistry::Register<workspace::ScratchProgrammingView>("ScratchProgrammingView");
         return true;
     }();
     (void)done;
