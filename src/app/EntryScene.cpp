@@ -10,6 +10,7 @@
 #include "app/HomeView.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
+#include "download/ScratchDownloadController.h"
 #include "firmware/FirmwareUpgradeController.h"
 #include "host/CallManager.h"
 #include "host/HostSetup.h"
@@ -81,6 +82,8 @@ const std::vector<Entry>& Entries() {
          [] { return connection::ScanningController::instance() != nullptr; }},
         Single<program::ScratchProgrammingController>("ScratchProgrammingController"),
         Single<program::ScratchProgrammingProxy>("ScratchProgrammingProxy"),
+        // The editor's download compiler.
+        Single<download::ScratchDownloadController>("ScratchDownloadController"),
         Single<firmware::FirmwareUpgradeController>("FirmwareUpgradeController"),
         // The connection state the screens show.
         Single<ConnectionStatus>("ConnectionStatus"),

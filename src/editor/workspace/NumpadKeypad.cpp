@@ -7,6 +7,8 @@ namespace editor::workspace {
 
 NumpadKeypad::NumpadKeypad(numpad::Numpad* numpad) : _numpad(numpad) {}
 
+numpad::Numpad* NumpadKeypad::numpad() const { return _numpad.get(); }
+
 void NumpadKeypad::Show(blocks::KeypadMode mode, engine::RectTransform* field, const std::string& text,
                         std::optional<program::IntRange> range, TextCallback onValueChanged, TextCallback onInputComplete) {
     numpad::Numpad* pad = _numpad.get();

@@ -16,7 +16,7 @@ public:
 
     void Show(blocks::KeypadMode mode, engine::RectTransform* field, const std::string& text,
               std::optional<program::IntRange> range, TextCallback onValueChanged, TextCallback onInputComplete) override;
-    numpad::Numpad* numpad() const { return _numpad.get(); }
+    numpad::Numpad* numpad() const;
 
 private:
     engine::WeakRef<numpad::Numpad> _numpad;

@@ -212,7 +212,7 @@ void ScratchProgrammingView::EnsureHeadBlock() {
     if (headBlock() || !instructionRoot) return;
     auto item = std::make_shared<program::SerializableInstructionItem>();
     item->instructionItemType = static_cast<int32_t>(program::InstructionItemType::MainInstructionItem);
-    item->x = 120;
+    item->x = 240;
     item->y = -120;
     program::SerializableInstructionItemList list;
     list.Add(item);
@@ -589,6 +589,10 @@ void ScratchProgrammingView::OnClickPasteHandler() {
         made->rectTransform()->SetPosition({at.x, at.y, made->rectTransform()->position().z});
     }
     made->SetDoNotLoadDefaultDataRecursively();
+}
+
+InstructionItemBase* ScratchProgrammingView::currentEditInstructionItem() const {
+    return _currentEditInstructionItemBase.get();
 }
 
 void ScratchProgrammingView::CloseCopyPasteMenu() {

@@ -96,6 +96,9 @@ public:
     engine::Button* controllerButton = nullptr;
     engine::Button* scanQRCodeButton = nullptr;
 
+    // Set by the scripts' screen flow once it has joined its handlers to this screen.
+    bool flowAttached = false;
+
     engine::WeakRef<blocks::MainProgramInstructionItem> mainProgramInstructionItem;
     // Kind code -> template block (the palette's templates and the head block's).
     std::map<int32_t, engine::WeakRef<blocks::InstructionItemBase>> instructionTypeItemStorage;
@@ -170,7 +173,7 @@ public:
 
     // ---- state ----
     bool connected() const { return _connect; }
-    blocks::InstructionItemBase* currentEditInstructionItem() const { return _currentEditInstructionItemBase.get(); }
+    blocks::InstructionItemBase* currentEditInstructionItem() const;
     bool hasCopiedItem() const { return static_cast<bool>(_copiedSerializableInstructionItem); }
     blocks::MainProgramInstructionItem* headBlock();
     // Blocks directly under the block root (not pending destruction).

@@ -327,3 +327,4 @@ TEST_F(ScratchProgrammingViewTest, AFileThatIsNoProjectLeavesTheWorkspaceAndSays
 }
 
 }  // namespace
+

@@ -34,6 +34,7 @@ protected:
     void Press(engine::Vector2 p);
     void MoveTo(engine::Vector2 to, int steps = 8);
     void Release();
+    engine::Vector2 pointer() const { return _pointer; }
     void DragTo(engine::Vector2 from, engine::Vector2 to, int steps = 8);
     // Holds the pointer still for `seconds` of frames.
     void Hold(double seconds);
