@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "connection/ScanningView.h"
 #include "download/ScratchDownloadController.h"
@@ -197,6 +198,32 @@ TEST_F(EditorEndToEndTest, BuildRunSaveReopenAndSendAProgramThatTheRobotRuns) {
     const std::string summary = robot->LastProgramSummary();
     EXPECT_NE(summary.find("\"status\":\"finished\""), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"program\":\"Program\""), std::string::npos) << summary;
+}
+
+TEST_F(EditorEndToEndTest, AProjectFileGivenToTheAppOpensInTheEditorAndRunsThroughTheScripts) {
+    bbtest::TempDir dir("bbproject");
+    const std::string project = (dir / "robot_dance.json").string();
+    std::ofstream(project) << R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":300,"y":-200,)"
+                              R"("subsequentInstructionString":"{\"instructionItemType\":1001,\"x\":0,\"y\":0}"}]})";
+    app::EntryOptions opts = DefaultOptions();
+    opts.projectFile = project;
+    StartApp(1280, 800, "English", opts);
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Blocks().size(), 2u);
+    EXPECT_EQ(view->headBlock()->rectTransform()->anchoredPosition().x, 300);
+    // The scripts see the same workspace and its operations.
+    EXPECT_EQ(Lua("ScratchProgrammingView.Current():GetCurrentProjectJsonString()"), view->GetCurrentProjectJsonString());
+    EXPECT_EQ(Lua("ScratchProgrammingView.Current():isMainPanelEmpty()"), "false");
+    // Without a robot a run from the scripts only shows the tip.
+    EXPECT_EQ(Lua("ScratchProgrammingView.Current().connected"), "false");
+    EXPECT_EQ(Lua("ScratchProgrammingView.Current():Run() == nil"), "true");
+    EXPECT_EQ(Tip(), ui::Localization::Get("ui.scratch_programming_view.robot_not_connected_tips"));
+    // Home from the editor's own button.
+    Tap(E("TopBar/HomeBtn"));
+    Frames(2);
+    EXPECT_EQ(Lua("require('ScreenFlow').screen"), "home");
+    EXPECT_EQ(ui::UIManager::instance()->GetView(ScratchProgrammingView::PATH), nullptr);
 }
 
 }  // namespace

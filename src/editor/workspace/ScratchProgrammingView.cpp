@@ -57,7 +57,8 @@ constexpr PaletteEntry kPalette[] = {
     {"repeat_times_instruction_item", program::BlockFamily::Control},
     {"addition_instruction_item", program::BlockFamily::Operator},
 };
-constexpr float PALETTE_MARGIN = 16;
+constexpr float PALETTE_MARGIN = 20;
+constexpr float PALETTE_MOUTH = 72;
 
 bool IsBlock(const engine::GameObject* go) {
     return go && !go->IsDestroyPending() && go->GetComponent<InstructionItemBase>() != nullptr;
@@ -86,7 +87,10 @@ void ScratchProgrammingView::PopulatePalette(engine::GameObject* panel, program:
         if (!rect) continue;
         rect->SetAnchors({0, 1}, {0, 1});
         rect->SetAnchoredPosition({PALETTE_MARGIN + rect->pivot().x * rect->size().x, -y - (1 - rect->pivot().y) * rect->size().y});
-        y += rect->size().y + PALETTE_MARGIN;
+        // A block with a mouth draws the empty mouth and its lower arm below its own rectangle.
+        auto* block = go->GetComponent<InstructionItemBase>();
+        const bool mouth = block && (block->ifTrueInstructionRoot || block->loopInstructionRoot);
+        y += rect->size().y + (mouth ? PALETTE_MOUTH : 0) + PALETTE_MARGIN;
     }
 }
 
@@ -356,6 +360,7 @@ void ScratchProgrammingView::OnLockToggleValueChanged(engine::Toggle* lockToggle
     auto* proxy = ScratchProgrammingProxy::instance();
     if (!proxy || !lockToggle) return;
     proxy->SetIsLocked(lockToggle->isOn());
+    ShowLocked(proxy->IsLocked());
     if (proxy->IsLocked())
         if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
     DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
@@ -367,6 +372,7 @@ void ScratchProgrammingView::OnLockBtnClicked() {
     proxy->SetIsLocked(true);
     if (lockButton) lockButton->gameObject()->SetActive(false);
     if (unlockButton) unlockButton->gameObject()->SetActive(true);
+    ShowLocked(true);
     if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
     DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
 }
@@ -377,7 +383,14 @@ void ScratchProgrammingView::OnUnlockBtnClicked() {
     proxy->SetIsLocked(false);
     if (lockButton) lockButton->gameObject()->SetActive(true);
     if (unlockButton) unlockButton->gameObject()->SetActive(false);
+    ShowLocked(false);
     DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
+}
+
+void ScratchProgrammingView::ShowLocked(bool locked) {
+    // Run and stop do nothing while locked: they look it.
+    if (executeButton) executeButton->SetInteractable(!locked);
+    if (stopButton) stopButton->SetInteractable(!locked);
 }
 
 // ---- download ----

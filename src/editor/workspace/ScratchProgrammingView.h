@@ -189,6 +189,7 @@ public:
 
 private:
     void SetConnect(bool v);
+    void ShowLocked(bool locked);
     void ShowTips(const std::string& key);
     void FillTemplateStorage();
     void EnsureHeadBlock();

@@ -7,6 +7,7 @@
 
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
+#include "editor/numpad/Numpad.h"
 #include "editor/workspace/WorkspaceTest.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"
@@ -256,8 +257,11 @@ TEST_F(ScratchProgrammingViewTest, LockedRunAndStopDoNothingUntilUnlocked) {
     EXPECT_TRUE(Active("TopBar/Buttons/UnlockBtn"));
     EXPECT_FALSE(Active("TopBar/Buttons/LockBtn"));
     const size_t sent = frames.size();
+    EXPECT_FALSE(view->executeButton->IsInteractable());
+    EXPECT_FALSE(view->stopButton->IsInteractable());
     Tap(Element("TopBar/Buttons/ExecuteBtn"));
-    Tap(Element("TopBar/Buttons/StopBtn"));
+    view->ClickExecuteProgramButton();  // the scripts' run while locked
+    view->ClickStopButton();
     EXPECT_FALSE(Running(attached));
     EXPECT_EQ(frames.size(), sent);
     Tap(Element("TopBar/Buttons/UnlockBtn"));
@@ -324,6 +328,49 @@ TEST_F(ScratchProgrammingViewTest, AFileThatIsNoProjectLeavesTheWorkspaceAndSays
     EXPECT_FALSE(view->OpenProjectFile(path));
     EXPECT_EQ(AllBlocks(), before);
     EXPECT_EQ(TipText(), L(editor::workspace::ScratchProgrammingView::OPEN_TIPS_FAIL));
+}
+
+TEST_F(ScratchProgrammingViewTest, DraggingTheEmptyWorkspaceScrollsBothWaysOverAProgramLargerThanTheScreen) {
+    // A block far right and below, out of sight.
+    ASSERT_TRUE(view->OpenProjectText(
+        R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":240,"y":-120},)"
+        R"({"instructionItemType":1001,"x":2200,"y":-1500,"serializableInstructionItemData":{"keys":["MoveDirectionIndex","MoveSpeed"],"values":["0","20"]}}]})"));
+    Frames(2);
+    InstructionItemBase* far = Top()[1];
+    EXPECT_GT(On(far, 0, 0).x, 1280);
+    EXPECT_LT(On(far, 0, 0).y, 0);
+    auto inView = [&] {
+        const Vector2 p = On(far, 0, 0);
+        return p.x > 200 && p.x < 1000 && p.y > 200 && p.y < 700;
+    };
+    int drags = 0;
+    for (; drags < 8 && !inView(); ++drags) {
+        DragTo({1000, 250}, {700, 450}, 10);  // up and to the left
+        Frames(60);                           // the content settles
+    }
+    EXPECT_TRUE(inView()) << On(far, 0, 0).x << ", " << On(far, 0, 0).y << " after " << drags;
+    EXPECT_GE(drags, 3);  // it took a few: the program is larger than the screen both ways
+    EXPECT_EQ(far->rectTransform()->anchoredPosition().x, 2200);  // the block itself did not move
+    // The block is reachable: a tap on it runs it.
+    Tap(On(far));
+    EXPECT_TRUE(Running(far));
+}
+
+TEST_F(ScratchProgrammingViewTest, ANumberFieldOpensTheSharedKeypadAndTheTypedValueIsKept) {
+    LoadProgram();
+    auto* pad = view->gameObject()->GetComponentInChildren<editor::numpad::Numpad>(true);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_FALSE(pad->IsShown());
+    auto* speed = free->gameObject()->Find("instruction/Speed");
+    ASSERT_NE(speed, nullptr);
+    Tap(speed);
+    ASSERT_TRUE(pad->IsShown());
+    Tap(pad->clearButton->gameObject());
+    Tap(pad->numButtons[2]->gameObject());
+    Tap(pad->numButtons[5]->gameObject());
+    Tap(pad->doneButton->gameObject());
+    EXPECT_FALSE(pad->IsShown());
+    EXPECT_EQ(SpeedOf(free), 25);
 }
 
 }  // namespace
