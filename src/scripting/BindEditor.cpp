@@ -81,14 +81,7 @@ void BindEditor(script::LuaState& lua) {
         .Method("Run", &V::ClickExecuteProgramButton)
         .Method("Stop", &V::ClickStopButton)
         .Method("StopAllInstructions", &V::StopAllInstructions)
-        .Method("Download", [](V& v, const std::string& name) {
-            auto* proxy = program::ScratchProgrammingProxy::instance();
-            if (proxy) proxy->SetIsDownloadingProject(true);
-            const bool ok = v.OnSendDownloadHandler(name);
-            if (ok) v.OnSendDownloadProjectSuccess({});
-            v.OnSendDownloadProjectResult(ok);
-            return ok;
-        })
+        .Method("Download", &V::DownloadProject)
         .Method("ClickOpenButton", &V::ClickOpenButton)
         .Method("LeaveEditor", [](V&) {
             if (auto* c = program::ScratchProgrammingController::instance()) c->LuaBackFromScratch();

@@ -403,12 +403,17 @@ program::InstructionPtr ScratchProgrammingView::AssembleMainProgram() {
 }
 
 void ScratchProgrammingView::ClickExecButton() {
+    // Sent at once under the last download name until the download dialog asks for one.
+    DownloadProject(ScratchProgrammingProxy::LastDownloadFileName());
+}
+
+bool ScratchProgrammingView::DownloadProject(const std::string& projectName) {
     auto* proxy = ScratchProgrammingProxy::instance();
     if (proxy) proxy->SetIsDownloadingProject(true);
-    // Sent at once under the last download name until the download dialog asks for one.
-    const bool ok = OnSendDownloadHandler(ScratchProgrammingProxy::LastDownloadFileName());
+    const bool ok = OnSendDownloadHandler(projectName);
     if (ok) OnSendDownloadProjectSuccess({});
     OnSendDownloadProjectResult(ok);
+    return ok;
 }
 
 bool ScratchProgrammingView::OnSendDownloadHandler(const std::string& projectName) {
@@ -525,6 +530,7 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
         InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);
         if (auto* head = dynamic_cast<MainProgramInstructionItem*>(made)) mainProgramInstructionItem = head;
     }
+    if (!_unknownKinds.empty()) ShowTips(OPEN_TIPS_UNKNOWN_BLOCKS);
 }
 
 void ScratchProgrammingView::OpenDefaultProject() {

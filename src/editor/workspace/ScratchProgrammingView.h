@@ -59,6 +59,7 @@ public:
     static constexpr const char* SAVE_TIPS_FAIL = "ui.scratch_programming_view.save_tips_fail";
     static constexpr const char* OPEN_TIPS_FAIL = "ui.scratch_programming_view.open_tips_fail";
     static constexpr const char* OPEN_TIPS_NONE = "ui.scratch_programming_view.open_tips_none";
+    static constexpr const char* OPEN_TIPS_UNKNOWN_BLOCKS = "ui.scratch_programming_view.open_tips_unknown_blocks";
 
     // ---- layout fields ----
     engine::RectTransform* scanningBgImg = nullptr;
@@ -158,6 +159,8 @@ public:
     program::InstructionPtr AssembleMainProgram();
     // Compiles the program and writes the download file; false when nothing was written.
     bool OnSendDownloadHandler(const std::string& projectName);
+    // A whole download under a name: the flag, the file, the tip. Answers whether it was written.
+    bool DownloadProject(const std::string& projectName);
     void OnSendDownloadProjectResult(bool result);
     bool OnSendDownloadProjectSuccess(const std::string& note);
     bool OnSendDownloadProjectFailed(const std::string& note);
@@ -178,7 +181,8 @@ public:
     blocks::MainProgramInstructionItem* headBlock();
     // Blocks directly under the block root (not pending destruction).
     std::vector<blocks::InstructionItemBase*> TopBlocks() const;
-    // The kind codes loading did not know (skipped), in the order met.
+    // The kind codes the last load did not know (left out with what hangs from them; a tip says
+    // so), in the order met.
     const std::vector<int32_t>& unknownKinds() const { return _unknownKinds; }
 
     void Awake() override;

@@ -330,6 +330,18 @@ TEST_F(ScratchProgrammingViewTest, AFileThatIsNoProjectLeavesTheWorkspaceAndSays
     EXPECT_EQ(TipText(), L(editor::workspace::ScratchProgrammingView::OPEN_TIPS_FAIL));
 }
 
+TEST_F(ScratchProgrammingViewTest, ABlockOfAKindThisAppDoesNotKnowIsLeftOutAndTheChildIsTold) {
+    ASSERT_TRUE(view->OpenProjectText(
+        R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":240,"y":-120,)"
+        R"("subsequentInstructionString":"{\"instructionItemType\":9999,\"x\":0,\"y\":0}"},)"
+        R"({"instructionItemType":1001,"x":700,"y":-300}]})"));
+    Frames(1);
+    EXPECT_EQ(view->unknownKinds(), std::vector<int32_t>{9999});
+    ASSERT_EQ(Top().size(), 2u);
+    EXPECT_EQ(view->headBlock()->subsequentInstructionItem(), nullptr);
+    EXPECT_EQ(TipText(), L(editor::workspace::ScratchProgrammingView::OPEN_TIPS_UNKNOWN_BLOCKS));
+}
+
 TEST_F(ScratchProgrammingViewTest, DraggingTheEmptyWorkspaceScrollsBothWaysOverAProgramLargerThanTheScreen) {
     // A block far right and below, out of sight.
     ASSERT_TRUE(view->OpenProjectText(
