@@ -115,7 +115,9 @@ protected:
 
 TEST_F(EditorEndToEndTest, BuildRunSaveReopenAndSendAProgramThatTheRobotRuns) {
     StartCurrentRobot();
-    StartApp();
+    app::EntryOptions opts = DefaultOptions();
+    opts.desktopHost = true;  // messages to the robot go out through the host, as in the app
+    StartApp(1280, 800, "English", opts);
     Tap(HomeElement("Actions/ConnectBtn"));
     auto* scanning = ui::UIManager::instance()->GetView<connection::ScanningView>(connection::ScanningView::PATH);
     ASSERT_NE(scanning, nullptr);
@@ -160,11 +162,16 @@ TEST_F(EditorEndToEndTest, BuildRunSaveReopenAndSendAProgramThatTheRobotRuns) {
     EXPECT_EQ(order[1], branch);
     for (auto* b : {move, branch, sensor, inner}) EXPECT_FALSE(Lit(b));
 
-    // Stop reaches the robot.
-    const size_t before = robot->Received().size();
+    // Stop reaches the robot: the stop message (code pair 36 1).
+    auto stops = [&] {
+        int n = 0;
+        for (const auto& f : robot->Received())
+            if (f.first == 36 && f.second == 1) ++n;
+        return n;
+    };
+    const int before = stops();
     Tap(E("TopBar/Buttons/StopBtn"));
-
-    ASSERT_TRUE(Pump([&] { return robot->Received().size() > before; }, 3000));
+    ASSERT_TRUE(Pump([&] { return stops() > before; }, 3000));
 
     // The program as it was built, compiled.
     auto* dc = download::ScratchDownloadController::instance();
