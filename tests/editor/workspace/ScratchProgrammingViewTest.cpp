@@ -276,8 +276,11 @@ TEST_F(ScratchProgrammingViewTest, StopAndGoingToTheBackgroundStopTheRunAndTheRo
     ASSERT_TRUE(Running(attached));
     Tap(Element("TopBar/Buttons/StopBtn"));
     EXPECT_FALSE(Running(attached));
-    const size_t afterStop = frames.size();
-    EXPECT_GT(afterStop, 0u);
+    Frames(30);  // the three sends are spread over frames
+    int stops = 0;
+    for (const auto& f : frames)
+        if (f.size() > 6 && f[5] == 36 && f[6] == 1) ++stops;
+    EXPECT_EQ(stops, 3);  // the stop message, three times
 
     Tap(Element("TopBar/Buttons/ExecuteBtn"));
     ASSERT_TRUE(Running(attached));
@@ -285,6 +288,15 @@ TEST_F(ScratchProgrammingViewTest, StopAndGoingToTheBackgroundStopTheRunAndTheRo
     Frames(1);
     EXPECT_FALSE(Running(attached));
     engine::Input::InjectApplicationPause(false);
+
+    // Leaving the screen from the scripts reaches the view through the run control.
+    Tap(Element("TopBar/Buttons/ExecuteBtn"));
+    Tap(On(free));
+    ASSERT_TRUE(Running(attached));
+    ASSERT_TRUE(Running(free));
+    program::ScratchProgrammingController::instance()->LuaBackFromScratch();
+    EXPECT_FALSE(Running(attached));
+    EXPECT_FALSE(Running(free));
 }
 
 TEST_F(ScratchProgrammingViewTest, DownloadWritesTheFileAndAFailureIsShown) {
