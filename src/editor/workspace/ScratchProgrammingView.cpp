@@ -27,6 +27,8 @@
 #include "resources/FileUtil.h"
 #include "shell/Adapter.h"
 #include "shell/DebugUtil.h"
+#include "editor/palette/BlockPalette.h"
+#include "editor/palette/InstructionCategoryPanel.h"
 #include "ui/LocalizationController.h"
 #include "ui/UIManager.h"
 
@@ -45,20 +47,18 @@ namespace {
 constexpr const char* BLOCK_LAYOUTS = "ui/scratch/blocks/";
 constexpr const char* HEAD_LAYOUT = "main_program_instruction_item";
 
-// The block layouts there are today, with their families, in palette order.
-struct PaletteEntry {
-    const char* layout;
-    program::BlockFamily family;
-};
-constexpr PaletteEntry kPalette[] = {
-    {"move_item", program::BlockFamily::Motion},
-    {"obstacles_distance_item", program::BlockFamily::Sensor},
-    {"if_instruction_item", program::BlockFamily::Control},
-    {"repeat_times_instruction_item", program::BlockFamily::Control},
-    {"addition_instruction_item", program::BlockFamily::Operator},
-};
-constexpr float PALETTE_MARGIN = 20;
-constexpr float PALETTE_MOUTH = 72;
+// The palette panel layout of each family (the panels list their block layouts themselves).
+const char* PanelLayoutOf(program::BlockFamily family) {
+    using palette::BlockPalette;
+    switch (family) {
+        case program::BlockFamily::Motion: return BlockPalette::PANEL_LAYOUTS[0];
+        case program::BlockFamily::SoundAndLight: return BlockPalette::PANEL_LAYOUTS[1];
+        case program::BlockFamily::Sensor: return BlockPalette::PANEL_LAYOUTS[2];
+        case program::BlockFamily::Control: return BlockPalette::PANEL_LAYOUTS[3];
+        case program::BlockFamily::Operator: return BlockPalette::PANEL_LAYOUTS[4];
+        default: return nullptr;
+    }
+}
 
 bool IsBlock(const engine::GameObject* go) {
     return go && !go->IsDestroyPending() && go->GetComponent<InstructionItemBase>() != nullptr;
@@ -72,26 +72,17 @@ ScratchProgrammingView::~ScratchProgrammingView() = default;
 ScratchProgrammingView* ScratchProgrammingView::Current() { return s_current; }
 
 void ScratchProgrammingView::PopulatePalette(engine::GameObject* panel, program::BlockFamily family) {
-    if (!panel) return;
-    float y = PALETTE_MARGIN;
-    for (const PaletteEntry& entry : kPalette) {
-        if (entry.family != family) continue;
-        std::string err;
-        auto prefab = engine::Prefab::Load(std::string(BLOCK_LAYOUTS) + entry.layout, &err);
-        if (!prefab) {
-            DebugUtil::MyLogError("[palette] no template {0}: {1}", entry.layout, err);
-            continue;
-        }
-        engine::GameObject* go = prefab->Instantiate(panel);
-        auto* rect = go ? go->GetComponent<engine::RectTransform>() : nullptr;
-        if (!rect) continue;
-        rect->SetAnchors({0, 1}, {0, 1});
-        rect->SetAnchoredPosition({PALETTE_MARGIN + rect->pivot().x * rect->size().x, -y - (1 - rect->pivot().y) * rect->size().y});
-        // A block with a mouth draws the empty mouth and its lower arm below its own rectangle.
-        auto* block = go->GetComponent<InstructionItemBase>();
-        const bool mouth = block && (block->ifTrueInstructionRoot || block->loopInstructionRoot);
-        y += rect->size().y + (mouth ? PALETTE_MOUTH : 0) + PALETTE_MARGIN;
+    const char* layout = PanelLayoutOf(family);
+    if (!panel || !layout) return;
+    std::string err;
+    auto prefab = engine::Prefab::Load(layout, &err);
+    if (!prefab) {
+        DebugUtil::MyLogError("[palette] no panel {0}: {1}", layout, err);
+        return;
     }
+    // The panel's own layout stretches over the category panel and scrolls its column of templates.
+    engine::GameObject* go = prefab->Instantiate(panel);
+    if (auto* category = go ? go->GetComponent<palette::InstructionCategoryPanel>() : nullptr) category->MakeTemplates();
 }
 
 // ---- lifecycle ----
