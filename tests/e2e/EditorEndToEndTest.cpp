@@ -12,11 +12,16 @@
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
+#include "editor/dialogs/DownloadProjectView.h"
+#include "editor/dialogs/OpenProjectView.h"
+#include "editor/dialogs/ProjectItem.h"
+#include "editor/dialogs/SaveProjectView.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/views/AutoDestroyTipsView.h"
 #include "editor/workspace/ScratchProgrammingView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Toggle.h"
 #include "program/ScratchProgrammingProxy.h"
 #include "resources/ResUtil.h"
@@ -181,19 +186,36 @@ TEST_F(EditorEndToEndTest, BuildRunSaveReopenAndSendAProgramThatTheRobotRuns) {
     const std::string text = view->GetCurrentProjectJsonString();
 
     // Save, a new empty project, reopen.
+    using editor::dialogs::DownloadProjectView;
+    using editor::dialogs::OpenProjectView;
+    using editor::dialogs::SaveProjectView;
+    auto* ui = ui::UIManager::instance();
     Tap(E("TopBar/Buttons/SaveBtn"));
-    EXPECT_EQ(Tip(), ui::Localization::Get(ScratchProgrammingView::SAVE_TIPS_SUCCESS));
+    auto* save = ui->GetView<SaveProjectView>(SaveProjectView::PATH);
+    ASSERT_NE(save, nullptr);
+    save->projectNameInputField->SetText("Program");
+    Tap(save->confirmButton->gameObject());
+    EXPECT_EQ(Tip(), ui::Localization::Get(SaveProjectView::SAVED_TIPS));
     ASSERT_TRUE(view->OpenProjectText(R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":90,"y":-90}]})"));
     Frames(1);
     EXPECT_TRUE(view->isMainPanelEmpty());
     Tap(E("TopBar/Buttons/OpenBtn"));
+    auto* open = ui->GetView<OpenProjectView>(OpenProjectView::PATH);
+    ASSERT_NE(open, nullptr);
+    Frames(2);
+    ASSERT_FALSE(open->ProjectItems().empty());
+    Tap(open->ProjectItems().front()->gameObject());
     Frames(1);
     EXPECT_EQ(view->GetCurrentProjectJsonString(), text);
 
     // Send: the file holds the same records, and the robot runs it to its end.
     dc->SetCurrentRefIndex(firstSlot);
     Tap(E("TopBar/Buttons/DownloadBtn"));
-    EXPECT_EQ(Tip(), ui::Localization::Get("ui.scratch.download_tips_success"));
+    auto* dl = ui->GetView<DownloadProjectView>(DownloadProjectView::PATH);
+    ASSERT_NE(dl, nullptr);
+    dl->projectNameInputField->SetText("Program");
+    Tap(dl->confirmButton->gameObject());
+    EXPECT_EQ(Tip(), ui::Localization::Get(DownloadProjectView::READY_TIPS));
     const fs::path file = fs::path(resources::ResUtil::GetLocalRootDirectory()) / program::ScratchProgrammingProxy::LastDownloadFileName();
     ASSERT_TRUE(fs::exists(file));
     const std::vector<uint8_t> sent = bbtest::ReadBytes(file);

@@ -27,6 +27,9 @@
 #include "resources/FileUtil.h"
 #include "shell/Adapter.h"
 #include "shell/DebugUtil.h"
+#include "editor/dialogs/DownloadProjectView.h"
+#include "editor/dialogs/OpenProjectView.h"
+#include "editor/dialogs/SaveProjectView.h"
 #include "editor/palette/BlockPalette.h"
 #include "editor/palette/InstructionCategoryPanel.h"
 #include "ui/LocalizationController.h"
@@ -92,6 +95,7 @@ void ScratchProgrammingView::Awake() {
     s_current = this;
     if (auto* proxy = ScratchProgrammingProxy::instance())
         proxy->scratchProgramView = std::dynamic_pointer_cast<IScratchProgramView>(shared_from_this());
+    dialogs::IProjectDialogHost::SetCurrent(std::dynamic_pointer_cast<dialogs::IProjectDialogHost>(shared_from_this()));
     CloseCopyPasteMenu();
     if (lockButton) lockButton->gameObject()->SetActive(true);
     if (unlockButton) unlockButton->gameObject()->SetActive(false);
@@ -394,8 +398,19 @@ program::InstructionPtr ScratchProgrammingView::AssembleMainProgram() {
 }
 
 void ScratchProgrammingView::ClickExecButton() {
-    // Sent at once under the last download name until the download dialog asks for one.
-    DownloadProject(ScratchProgrammingProxy::LastDownloadFileName());
+    // The download dialog asks for the name (the last one used is proposed) and sends through
+    // DownloadProject; without its layout the program is sent under the last name at once.
+    engine::WeakRef<ScratchProgrammingView> self(this);
+    auto send = [self](const std::string& name) -> resources::FileResult {
+        ScratchProgrammingView* view = self.get();
+        if (!view) return resources::FileResult::Fail("the programming screen is closed");
+        // The dialog tells the outcome (its ready tip, or its failure line while it stays open).
+        if (!view->OnSendDownloadHandler(name)) return resources::FileResult::Fail("nothing was written");
+        view->OnSendDownloadProjectResult(true);
+        return {};
+    };
+    if (!dialogs::DownloadProjectView::Open(dialogs::DownloadProjectView::OnSendDownloadDelgate(send)))
+        DownloadProject(ScratchProgrammingProxy::LastDownloadFileName());
 }
 
 bool ScratchProgrammingView::DownloadProject(const std::string& projectName) {
@@ -459,7 +474,12 @@ bool ScratchProgrammingView::isMainPanelEmpty() {
     return count < 2;
 }
 
-void ScratchProgrammingView::ClickSaveButton() { SaveProject(ScratchProgrammingProxy::LastSavedFileName()); }
+void ScratchProgrammingView::ClickSaveButton() {
+    // The save dialog asks for the name (the last saved one is proposed); without its layout the
+    // project is saved under the last name at once.
+    const std::string last = ScratchProgrammingProxy::LastSavedFileName();
+    if (!dialogs::SaveProjectView::Open(last, GetCurrentProjectJsonString())) SaveProject(last);
+}
 
 bool ScratchProgrammingView::SaveProject(const std::string& projectName) {
     auto* c = program::ScratchProgrammingController::instance();
@@ -471,7 +491,8 @@ bool ScratchProgrammingView::SaveProject(const std::string& projectName) {
 }
 
 void ScratchProgrammingView::ClickOpenButton() {
-    // Opens the last saved project until the open dialog lists them.
+    if (dialogs::OpenProjectView::Open()) return;
+    // Without the open dialog's layout: the last saved project.
     const std::string name = ScratchProgrammingProxy::LastSavedFileName();
     if (!ScratchProgrammingProxy::IsProjectNameExist(name)) {
         ShowTips(OPEN_TIPS_NONE);
@@ -489,6 +510,10 @@ bool ScratchProgrammingView::OnOpenProjectHandler(const std::string& projectName
     LoadProject(*project);
     if (auto* mgr = ui::UIManager::instance()) mgr->CloseView(OPEN_PROJECT_VIEW_PATH);
     return true;
+}
+
+bool ScratchProgrammingView::OpenProjectJsonString(const std::string& /*projectName*/, const std::string& projectJsonString) {
+    return OpenProjectText(projectJsonString);
 }
 
 bool ScratchProgrammingView::OpenProjectFile(const std::string& path) {

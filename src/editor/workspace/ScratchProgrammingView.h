@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/dialogs/IProjectDialogHost.h"
 #include "editor/workspace/BlockWorkspace.h"
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
@@ -46,7 +47,7 @@ namespace editor::workspace {
 
 class NumpadKeypad;
 
-class ScratchProgrammingView : public BlockWorkspace, public program::IScratchProgramView {
+class ScratchProgrammingView : public BlockWorkspace, public program::IScratchProgramView, public dialogs::IProjectDialogHost {
 public:
     static constexpr const char* PATH = "Scratch/ui/scratch_programming_view";
     static constexpr const char* OPEN_PROJECT_VIEW_PATH = "ui/scratch/open_project_view";
@@ -145,8 +146,11 @@ public:
     engine::Camera* uiCamera() override;
 
     // ---- operations for the dialogs, the scripts and the proxy ----
-    std::string GetCurrentProjectJsonString();
-    bool isMainPanelEmpty();
+    std::string GetCurrentProjectJsonString() override;
+    bool isMainPanelEmpty() override;
+    // ---- dialogs::IProjectDialogHost (the save, open and download dialogs) ----
+    bool OpenProjectJsonString(const std::string& projectName, const std::string& projectJsonString) override;
+    program::InstructionPtr AssembleMainProgramInstruction() override { return AssembleMainProgram(); }
     void StopAllInstructions() override;
     // Opens a stored project by name; false (workspace unchanged) when it cannot be read.
     bool OnOpenProjectHandler(const std::string& projectName);

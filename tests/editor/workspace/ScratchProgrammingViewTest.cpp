@@ -7,15 +7,21 @@
 
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
+#include "editor/dialogs/DownloadProjectView.h"
+#include "editor/dialogs/OpenProjectView.h"
+#include "editor/dialogs/ProjectItem.h"
+#include "editor/dialogs/SaveProjectView.h"
 #include "editor/numpad/Numpad.h"
 #include "editor/workspace/WorkspaceTest.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
 #include "program/ActionInstructions.h"
 #include "program/ScratchProgrammingController.h"
 #include "resources/ResUtil.h"
 #include "shell/Adapter.h"
 #include "ui/LocalizationController.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -26,6 +32,8 @@ using program::ScratchProgrammingProxy;
 constexpr int32_t MOVE = 1001;
 
 std::string L(const std::string& key) { return ui::LocalizationController::Get(key); }
+template <typename V>
+V* Dialog() { return ui::UIManager::instance() ? ui::UIManager::instance()->GetView<V>(V::PATH) : nullptr; }
 
 int SpeedOf(InstructionItemBase* b) {
     auto* m = dynamic_cast<program::MovementInstuction*>(b->Instruction().get());
@@ -115,13 +123,28 @@ TEST_F(ScratchProgrammingViewTest, TheDeleteAreaShowsOnlyWhileABlockOtherThanThe
 TEST_F(ScratchProgrammingViewTest, AFreeBlockIsSavedAndReopenedAtItsPlaceAndIgnoredByARun) {
     LoadProgram();
     const Vector2 freeAt = free->rectTransform()->anchoredPosition();
+    // Save asks for a name in the save dialog; its confirm writes the project.
     Tap(Element("TopBar/Buttons/SaveBtn"));
-    EXPECT_EQ(TipText(), L(editor::workspace::ScratchProgrammingView::SAVE_TIPS_SUCCESS));
+    auto* save = Dialog<editor::dialogs::SaveProjectView>();
+    ASSERT_NE(save, nullptr);
+    save->projectNameInputField->SetText("Square dance");
+    Tap(save->confirmButton->gameObject());
+    EXPECT_EQ(TipText(), L(editor::dialogs::SaveProjectView::SAVED_TIPS));
     ASSERT_TRUE(view->OpenProjectText(R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":90,"y":-90}]})"));
     Frames(1);
     ASSERT_EQ(Top().size(), 1u);
 
+    // Open lists the saved projects; a tap on one opens it (only the head block is on the workspace).
     Tap(Element("TopBar/Buttons/OpenBtn"));
+    auto* open = Dialog<editor::dialogs::OpenProjectView>();
+    ASSERT_NE(open, nullptr);
+    Frames(2);
+    editor::dialogs::ProjectItem* item = nullptr;
+    for (auto* i : open->ProjectItems())
+        if (i->ProjectName() == "Square dance") item = i;
+    ASSERT_NE(item, nullptr);
+    Tap(item->gameObject());
+    Frames(1);
     ASSERT_EQ(Top().size(), 2u);
     InstructionItemBase* reopened = Top()[1];
     EXPECT_EQ(reopened->instructionItemType, MOVE);
@@ -301,8 +324,15 @@ TEST_F(ScratchProgrammingViewTest, StopAndGoingToTheBackgroundStopTheRunAndTheRo
 
 TEST_F(ScratchProgrammingViewTest, DownloadWritesTheFileAndAFailureIsShown) {
     LoadProgram();
+    // Send asks for the file's name in the download dialog, proposing the last one.
     Tap(Element("TopBar/Buttons/DownloadBtn"));
-    EXPECT_EQ(TipText(), L("ui.scratch.download_tips_success"));
+    auto* dl = Dialog<editor::dialogs::DownloadProjectView>();
+    ASSERT_NE(dl, nullptr);
+    EXPECT_EQ(dl->projectNameInputField->text(), ScratchProgrammingProxy::LastDownloadFileName());
+    dl->projectNameInputField->SetText("Dance");
+    Tap(dl->confirmButton->gameObject());
+    EXPECT_EQ(TipText(), L(editor::dialogs::DownloadProjectView::READY_TIPS));
+    EXPECT_EQ(ScratchProgrammingProxy::LastDownloadFileName(), "Dance");
     EXPECT_FALSE(proxy->isDownloadingProject());
     const std::filesystem::path file =
         std::filesystem::path(resources::ResUtil::GetLocalRootDirectory()) / ScratchProgrammingProxy::LastDownloadFileName();
@@ -314,7 +344,11 @@ TEST_F(ScratchProgrammingViewTest, DownloadWritesTheFileAndAFailureIsShown) {
     ASSERT_TRUE(view->OpenProjectText(R"({"serializableInstructionItemList":[]})"));
     Frames(1);
     Tap(Element("TopBar/Buttons/DownloadBtn"));
-    EXPECT_EQ(TipText(), L("ui.scratch.download_tips_fail"));
+    dl = Dialog<editor::dialogs::DownloadProjectView>();
+    ASSERT_NE(dl, nullptr);
+    Tap(dl->confirmButton->gameObject());
+    ASSERT_EQ(Dialog<editor::dialogs::DownloadProjectView>(), dl) << "the dialog stays open with the reason";
+    EXPECT_EQ(dl->failureText->text(), L(editor::dialogs::DownloadProjectView::DOWNLOAD_FAILED));
 }
 
 TEST_F(ScratchProgrammingViewTest, TheControllerScreenKeepsTheProgramAsTheDefaultProject) {
