@@ -12,12 +12,15 @@
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
+#include "download/TreeBuilders.h"
 #include "editor/dialogs/DownloadProjectView.h"
 #include "editor/dialogs/OpenProjectView.h"
 #include "editor/dialogs/ProjectItem.h"
 #include "editor/dialogs/SaveProjectView.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/views/AutoDestroyTipsView.h"
+#include "editor/kinds/CompareLessThanInstructionItem.h"
+#include "editor/kinds/MoveItem.h"
 #include "editor/workspace/ScratchProgrammingView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
@@ -90,6 +93,16 @@ protected:
         engine::Input::InjectPointerUp(pointer);
         Frames(2);
         return made;
+    }
+    // Taps a number field and types `digits` on the keyboard as a child at a desktop would (the
+    // field's old text cleared first), then Enter closes the keypad.
+    void TypeNumber(engine::Button* field, const std::string& digits) {
+        ASSERT_NE(field, nullptr);
+        Tap(field->gameObject());
+        for (int i = 0; i < 8; ++i) engine::Input::InjectKey(engine::KeyCode::Backspace);
+        engine::Input::InjectText(digits);
+        engine::Input::InjectKey(engine::KeyCode::Return);
+        Frames(2);
     }
     std::string Tip() const {
         auto* tip = ui::UIManager::instance()->GetView<editor::views::AutoDestroyTipsView>(editor::views::AutoDestroyTipsView::PATH);
@@ -256,3 +269,65 @@ TEST_F(EditorEndToEndTest, AProjectFileGivenToTheAppOpensInTheEditorAndRunsThrou
 }
 
 }  // namespace
+
+// The programming screen builds the worked first program by dragging from the palette and typing
+// on the keypad: head -> move forward at 50 -> If (distance ahead < 20) { stop moving } -> wait 1 s.
+// Its download file is record for record the compile of the same program built as a tree, and
+// the robot runs the file to its end.
+TEST_F(EditorEndToEndTest, TheWorkedFirstProgramBuiltByDraggingCompilesToItsRecords) {
+    StartCurrentRobot();
+    app::EntryOptions opts = DefaultOptions();
+    opts.desktopHost = true;
+    StartApp(1280, 800, "English", opts);
+    Tap(HomeElement("Actions/NewProjectBtn"));
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr);
+    Frames(3);
+    editor::blocks::MainProgramInstructionItem* head = view->headBlock();
+    ASSERT_NE(head, nullptr);
+
+    auto* move = FromPalette("Move", 1001, TopLeft(Area(head, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(move, nullptr);
+    ASSERT_EQ(head->subsequentInstructionItem(), move);
+    TypeNumber(dynamic_cast<editor::kinds::MoveItem*>(move)->speedButton, "50");
+    auto* branch = FromPalette("Logic", 4001, TopLeft(Area(move, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(move->subsequentInstructionItem(), branch);
+    auto* less = FromPalette("Algorithm", 5005, TopLeft(Area(branch, AdsorbColliderType::ConditionAcceptor)->rectTransform()));
+    ASSERT_NE(less, nullptr);
+    ASSERT_EQ(branch->ifConditionInstructionItem(), less);
+    auto* distance = FromPalette("Special", 3004, TopLeft(Area(less, AdsorbColliderType::Operand1Acceptor)->rectTransform()));
+    ASSERT_NE(distance, nullptr);
+    ASSERT_EQ(less->operand1InstructionItem(), distance);
+    TypeNumber(dynamic_cast<editor::kinds::CompareLessThanInstructionItem*>(less)->operandBButton, "20");
+    auto* stop = FromPalette("Move", 1004, TopLeft(Area(branch, AdsorbColliderType::IfTrue)->rectTransform()));
+    ASSERT_NE(stop, nullptr);
+    ASSERT_EQ(branch->ifTrueInstructionItem(), stop);
+    auto* wait = FromPalette("Logic", 4003, TopLeft(Area(branch, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(wait, nullptr);
+    ASSERT_EQ(branch->subsequentInstructionItem(), wait);
+
+    auto* dc = download::ScratchDownloadController::instance();
+    ASSERT_NE(dc, nullptr);
+    dc->SetCurrentRefIndex(0);
+    const auto built = dc->GetCompiledInstructionBytes("Program", view->AssembleMainProgram().get());
+    namespace t = bbtest::tree;
+    auto expected = t::Program({t::Move(0, 50), t::If(t::Less(t::Distance(0), 0, nullptr, 20), t::StopMove()), t::Wait(1)});
+    dc->SetCurrentRefIndex(0);
+    EXPECT_EQ(built, dc->GetCompiledInstructionBytes("Program", expected.get()));
+    EXPECT_EQ(built.size(), 360u);
+
+    dc->SetCurrentRefIndex(0);
+    Tap(E("TopBar/Buttons/DownloadBtn"));
+    auto* dl = ui::UIManager::instance()->GetView<editor::dialogs::DownloadProjectView>(editor::dialogs::DownloadProjectView::PATH);
+    ASSERT_NE(dl, nullptr);
+    dl->projectNameInputField->SetText("Program");
+    Tap(dl->confirmButton->gameObject());
+    const fs::path file = fs::path(resources::ResUtil::GetLocalRootDirectory()) / "Program";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(bbtest::ReadBytes(file), built);
+    std::string why;
+    ASSERT_TRUE(robot->RunProgram(bbtest::ReadBytes(file), &why)) << why;
+    ASSERT_TRUE(robot->WaitProgramEnd(10));
+    EXPECT_NE(robot->LastProgramSummary().find("\"status\":\"finished\""), std::string::npos) << robot->LastProgramSummary();
+}
