@@ -3,7 +3,7 @@
 // in stacks of ten, each block a RenderCache boundary, the workspace a RenderLayer.
 //
 //   BM_Drag      one stack excluded from the layer and moved every frame (zoom 1 and 0.35),
-//                with the hit test a pointer move makes;
+//                with the hit test a pointer move makes and a step of the frame loop;
 //   BM_Scroll    the whole workspace moved every frame (the layer is redrawn from the caches);
 //   BM_Contacts  one physics step with a stack moving among every other block's snap boxes.
 //
@@ -185,11 +185,13 @@ void BM_Drag(benchmark::State& state) {
     ws.layer->SetExcluded(stack->gameObject(), true);
     stack->gameObject()->SetAsLastSibling();
     ws.renderer->Render();
-    auto move = [&](int i) { stack->SetAnchoredPosition({40.f + (i % 200) * 3.f, -30.f - (i % 100) * 2.f}); };
+    // A finger moves by fractions of a pixel.
+    auto move = [&](int i) { stack->SetAnchoredPosition({40.f + (i % 200) * 3.3f, -30.f - (i % 100) * 2.7f}); };
     size_t hits = 0;
     double ms = Measure(state, [&](int i) {
         move(i);
         hits += EventSystem::Current().RaycastAll({300.f + (i % 200) * 3.f, 500.f - (i % 100) * 2.f}).size();
+        FrameLoop::Main().Step(1.0 / 60);
         ws.renderer->Render();
     });
     benchmark::DoNotOptimize(hits);

@@ -8,8 +8,10 @@
 #include "app/ApplicationEntry.h"
 #include "app/ConnectionStatus.h"
 #include "app/HomeView.h"
+#include "app/virtualrobot/VirtualRobotService.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
+#include "download/ScratchDownloadController.h"
 #include "firmware/FirmwareUpgradeController.h"
 #include "host/CallManager.h"
 #include "host/HostSetup.h"
@@ -81,6 +83,8 @@ const std::vector<Entry>& Entries() {
          [] { return connection::ScanningController::instance() != nullptr; }},
         Single<program::ScratchProgrammingController>("ScratchProgrammingController"),
         Single<program::ScratchProgrammingProxy>("ScratchProgrammingProxy"),
+        // The editor's download compiler.
+        Single<download::ScratchDownloadController>("ScratchDownloadController"),
         Single<firmware::FirmwareUpgradeController>("FirmwareUpgradeController"),
         // The connection state the screens show.
         Single<ConnectionStatus>("ConnectionStatus"),
@@ -156,6 +160,9 @@ ApplicationEntry* EntryScene::Create(const EntryOptions& options) {
     AppFlow::SetScriptFile(options.scriptFile);
     scripting::LuaMgr::extraBindings = &AppFlow::Bind;
     engine::GameObject::Create("AppFlow")->AddComponent<AppFlow>();
+    // Started only when a child picks it (the scripts' "VirtualRobotService.StartRobot()").
+    Service<virtualrobot::VirtualRobotService>("VirtualRobotService");
+    virtualrobot::VirtualRobotService::RegisterScriptBinding();
 
     if (options.connectAtStart) ConnectInSecondFrame();
     return ApplicationEntry::instance();

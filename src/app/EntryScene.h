@@ -3,7 +3,8 @@
 // frame, so that every one of them exists before the first of them starts: the notification bus
 // (Facade) unless one exists, then the list in EntryScene.cpp (ApplicationEntry, UIManager with
 // its UI root and camera, the resource, localisation, network, message, host, program and
-// firmware services; ServiceNames() answers it in order).
+// firmware services; ServiceNames() answers it in order), and the in-app virtual robot
+// (VirtualRobotService, idle until started; not one of ServiceNames()).
 // Each lives on its own scene object named after its class (the host calls RecvDataManager back
 // by that name). ApplicationEntry adds LuaMgr, Tools and Music when it starts. After them come the
 // app's own pieces for the scripts' screen flow: ConnectionStatus and AppFlow (back key, --script,

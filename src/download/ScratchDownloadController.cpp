@@ -1,5 +1,7 @@
 #include "download/ScratchDownloadController.h"
 
+#include <algorithm>
+
 #include "program/ActionInstructions.h"
 #include "program/BlockKindCatalogue.h"
 #include "program/ControlInstructions.h"
@@ -33,6 +35,7 @@ int16_t ScratchDownloadController::GetNextRefIndex() {
 
 int ScratchDownloadController::Append(ScratchDownloadCommand command) {
     _scratchDownloadCommandList.push_back(std::move(command));
+    _recordInstructions.push_back(_source);
     return static_cast<int>(_scratchDownloadCommandList.size()) - 1;
 }
 
@@ -40,6 +43,9 @@ const std::vector<ScratchDownloadCommand>& ScratchDownloadController::GetScratch
     std::string_view programName, const Instruction* mainProgramInstruction) {
     _instructionIndex = 0;
     _scratchDownloadCommandList.clear();
+    _recordInstructions.clear();
+    _metInstructions.clear();
+    _source = nullptr;
     Append(Cmd::CreateHeader());
     Append(Cmd::CreateProgramNameCommand(GetNextInstructionIndex(), programName));
     if (mainProgramInstruction) ParseInstructionRecursively(mainProgramInstruction->subsequentInstruction.get());
@@ -79,6 +85,29 @@ resources::FileResult ScratchDownloadController::SendDownload(const std::string&
     return r;
 }
 
+uint16_t ScratchDownloadController::FunctionOf(const ScratchDownloadCommand& command) {
+    const auto& b = command.Bytes();
+    return static_cast<uint16_t>(b[8] | (b[9] << 8));
+}
+
+std::vector<size_t> ScratchDownloadController::RecordsOf(const Instruction* instruction) const {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < _recordInstructions.size(); ++i)
+        if (instruction && _recordInstructions[i] == instruction) out.push_back(i);
+    return out;
+}
+
+std::vector<const Instruction*> ScratchDownloadController::InstructionsWithoutActingRecord() const {
+    std::vector<const Instruction*> out;
+    for (const Instruction* x : _metInstructions) {
+        bool acts = false;
+        for (size_t i = 0; i < _recordInstructions.size() && !acts; ++i)
+            acts = _recordInstructions[i] == x && FunctionOf(_scratchDownloadCommandList[i]) != 0;
+        if (!acts && std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);
+    }
+    return out;
+}
+
 std::string ScratchDownloadController::GetDownloadBinFileSavePathForVirtualBrain() {
     DebugUtil::MyLog("下载虚拟大脑路径：{0}", resources::ResUtil::GetLocalRootDirectory());
     return "";
@@ -104,6 +133,7 @@ int ScratchDownloadController::ParseReporter(const Instruction* reporter) {
     if (r != NONE) return r;
     // Nothing would write a slot for it: undo what it appended and treat it as absent.
     _scratchDownloadCommandList.resize(mark.listSize);
+    _recordInstructions.resize(mark.listSize);
     _instructionIndex = mark.instructionIndex;
     _currentRefIndex = mark.refIndex;
     return NONE;
@@ -137,6 +167,14 @@ ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseOperator
 }
 
 ScratchDownloadController::BlockOutcome ScratchDownloadController::ParseBlock(const Instruction& x) {
+    // Records appended while this block compiles are its own; nested blocks set and restore theirs.
+    struct SourceScope {
+        const Instruction*& slot;
+        const Instruction* saved;
+        ~SourceScope() { slot = saved; }
+    } scope{_source, _source};
+    _source = &x;
+    _metInstructions.push_back(&x);
     const Instruction* next = x.subsequentInstruction.get();
     const InstructionItemType type = x.ItemType();
     const program::BlockKind* kind = program::BlockKindCatalogue::Find(type);

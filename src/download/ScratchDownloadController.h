@@ -55,6 +55,19 @@ public:
     // Logs "下载虚拟大脑路径：" with the local root directory and answers "" (nothing uses it).
     std::string GetDownloadBinFileSavePathForVirtualBrain();
 
+    // Record map of the last compile, parallel to its list: the instruction each record came from
+    // (its block lights while the record runs); none for the header, the program name and the
+    // end record. Each block owns its instruction for its whole life, so the pointer names it.
+    const std::vector<const program::Instruction*>& RecordInstructions() const { return _recordInstructions; }
+    // Positions in the list of the records that came from `instruction`, in list order.
+    std::vector<size_t> RecordsOf(const program::Instruction* instruction) const;
+    // The instructions the last compile met, in the order it met them, that gave no record a
+    // download file can act on: no record at all, or only records of function code 0 (shared by
+    // neck vertical, suction, the LED strips, show text and most later sensors).
+    std::vector<const program::Instruction*> InstructionsWithoutActingRecord() const;
+    // The function code in bytes 8..9 of a record.
+    static uint16_t FunctionOf(const ScratchDownloadCommand& command);
+
     // The value slot the next sensor or calculation record will get (before wrapping).
     int16_t CurrentRefIndex() const { return _currentRefIndex; }
     // Sets the value-slot counter (tools start a compile at a chosen slot).
@@ -92,6 +105,9 @@ private:
     int16_t _instructionIndex = 0;
     int16_t _currentRefIndex = 0;
     std::vector<ScratchDownloadCommand> _scratchDownloadCommandList;
+    std::vector<const program::Instruction*> _recordInstructions;  // parallel to the list
+    std::vector<const program::Instruction*> _metInstructions;     // every block compiled, in order
+    const program::Instruction* _source = nullptr;                 // the block being compiled
 };
 
 }  // namespace download

@@ -7,7 +7,11 @@
 namespace host {
 
 std::shared_ptr<hostactivity::DesktopHostActivity> HostSetup::InstallDesktopHost() {
-    return InstallDesktopHost(hostactivity::HostSettings::Load());
+    // From the store: addresses and ports set later (an in-app virtual robot) are read again
+    // when a connection starts.
+    auto a = InstallDesktopHost(hostactivity::HostSettings::Load());
+    a->FollowSettingsStore(true);
+    return a;
 }
 
 std::shared_ptr<hostactivity::DesktopHostActivity> HostSetup::InstallDesktopHost(hostactivity::HostSettings settings) {

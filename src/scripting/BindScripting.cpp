@@ -3,7 +3,35 @@
 #include "scripting/LuaMgr.h"
 #include "scripting/ScriptBindings.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace scripting {
+
+namespace {
+std::mutex gBindersMutex;
+std::vector<std::pair<std::string, Binder>>& Binders() {
+    static std::vector<std::pair<std::string, Binder>> binders;
+    return binders;
+}
+}  // namespace
+
+void AddBinder(const std::string& name, Binder binder) {
+    std::lock_guard lock(gBindersMutex);
+    for (auto& [n, b] : Binders())
+        if (n == name) {
+            b = std::move(binder);
+            return;
+        }
+    Binders().emplace_back(name, std::move(binder));
+}
+
+void RemoveBinder(const std::string& name) {
+    std::lock_guard lock(gBindersMutex);
+    auto& list = Binders();
+    std::erase_if(list, [&](const auto& e) { return e.first == name; });
+}
 
 void BindAll(script::LuaState& lua) {
     BindEngine(lua);
@@ -34,6 +62,14 @@ void BindAll(script::LuaState& lua) {
                 })
         .Static("Bytes2Float", &LuaMgr::Bytes2Float)
         .Property("luaEnv", [](LuaMgr& m) { return m.luaEnv.get(); });
+
+    std::vector<std::pair<std::string, Binder>> extra;
+    {
+        std::lock_guard lock(gBindersMutex);
+        extra = Binders();
+    }
+    for (const auto& [name, bind] : extra)
+        if (bind) bind(lua);
 }
 
 }  // namespace scripting

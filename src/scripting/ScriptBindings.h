@@ -8,6 +8,9 @@
 // their values can be read: PXEvent, CodePair, MessageClass, the reply messages (fields read),
 // and LuaEnv (the engine object that `luaEnv` returns). A small part of the engine is bound too
 // (BindEngine: GameObject, Component, Text, Button, Time).
+#include <functional>
+#include <string>
+
 namespace script {
 class LuaState;
 }
@@ -25,5 +28,11 @@ void BindConnection(script::LuaState& lua);
 void BindFirmware(script::LuaState& lua);
 void BindEngine(script::LuaState& lua);
 void BindEditor(script::LuaState& lua);
+
+// Bindings of a layer above this one (the app's own services), run by BindAll after the ones
+// above, in the order added; one of the same name is replaced. Add them before the host wakes.
+using Binder = std::function<void(script::LuaState&)>;
+void AddBinder(const std::string& name, Binder binder);
+void RemoveBinder(const std::string& name);
 
 }  // namespace scripting

@@ -554,7 +554,12 @@ bool VirtualRobot::RunProgram(const std::vector<uint8_t>& data, std::string* why
         if (why) *why = err;
         return false;
     }
-    SimWorld world;
+    if (programHandler) {
+        programHandler(std::move(*file));
+        if (why) why->clear();
+        return true;
+    }
+    SimWorld world = LiveWorld();
     if (!_cfg.worldFile.empty()) {
         auto w = SimWorld::Load(_cfg.worldFile, &err);
         if (!w) {
@@ -581,7 +586,10 @@ bool VirtualRobot::RunProgram(const std::vector<uint8_t>& data, std::string* why
     return true;
 }
 
-void VirtualRobot::StopProgram() { _programStop = true; }
+void VirtualRobot::StopProgram() {
+    _programStop = true;
+    if (stopHandler) stopHandler();
+}
 
 void VirtualRobot::JoinProgram() {
     std::thread t;
@@ -629,6 +637,33 @@ std::vector<StoredFile> VirtualRobot::Files() const {
 SimRobot VirtualRobot::LiveRobot() const {
     std::lock_guard lk(_stateMutex);
     return _live;
+}
+void VirtualRobot::AdvanceLive(double seconds) {
+    std::lock_guard lk(_stateMutex);
+    _live.Advance(seconds, _liveWorld);
+}
+void VirtualRobot::PlaceLive(double x, double y, double headingDeg) {
+    std::lock_guard lk(_stateMutex);
+    _live.Stop();
+    _live.PlaceAt(x, y, headingDeg);
+    _live.blocked = false;
+}
+void VirtualRobot::ResetLive() {
+    std::lock_guard lk(_stateMutex);
+    _live = SimRobot{};
+    _live.PlaceAt(_liveWorld.startX, _liveWorld.startY, _liveWorld.startHeading);
+}
+void VirtualRobot::SetLiveRobot(const SimRobot& robot) {
+    std::lock_guard lk(_stateMutex);
+    _live = robot;
+}
+void VirtualRobot::SetLiveWorld(SimWorld world) {
+    std::lock_guard lk(_stateMutex);
+    _liveWorld = std::move(world);
+}
+SimWorld VirtualRobot::LiveWorld() const {
+    std::lock_guard lk(_stateMutex);
+    return _liveWorld;
 }
 std::vector<RobotFrame> VirtualRobot::Received() const {
     std::lock_guard lk(_stateMutex);

@@ -44,6 +44,7 @@
 
 #include "protocol/Bytes.h"
 #include "protocol/MessagePairs.h"
+#include "sim/DownloadFile.h"
 #include "sim/FrameReader.h"
 #include "platform/host/FileTransferReceiver.h"
 #include "platform/host/Net.h"
@@ -125,6 +126,24 @@ public:
 
     // The robot that live command requests act on (a copy).
     SimRobot LiveRobot() const;
+    // The live robot keeps still between commands unless its host moves its clock on: an app that
+    // shows the robot calls AdvanceLive once a frame with the frame's time.
+    void AdvanceLive(double seconds);
+    // Puts the live robot at a pose (a child dragging it); it stops there.
+    void PlaceLive(double x, double y, double headingDeg);
+    // The live robot back at the world's start pose with every device off.
+    void ResetLive();
+    // Replaces the live robot's whole state (a program run elsewhere hands its robot back).
+    void SetLiveRobot(const SimRobot& robot);
+    // The world live commands read (and programs run in when no world file is set).
+    void SetLiveWorld(SimWorld world);
+    SimWorld LiveWorld() const;
+
+    // When set, a checked download file that arrives (ReceiveFile, RunProgram) is handed here
+    // instead of run on the robot's own thread, and StopExecution calls stopHandler. Called on
+    // the thread that took the file in; set both before Start.
+    std::function<void(DownloadFile)> programHandler;
+    std::function<void()> stopHandler;
 
     // Observations.
     std::array<uint8_t, 4> FirmwareVersion() const;

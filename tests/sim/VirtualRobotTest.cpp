@@ -540,3 +540,45 @@ TEST_F(VirtualRobotTest, ReceivedNamesNeverLeaveTheStateDirectory) {
     EXPECT_GE(stored, 1u);
     EXPECT_TRUE(std::filesystem::is_empty(files / "sub"));
 }
+
+TEST_F(VirtualRobotTest, AHostMovesTheLiveRobotsClockAndTakesItsDownloadFiles) {
+    sim::VirtualRobot robot(Config(sim::RobotKind::Cerida, 1));
+    std::vector<sim::DownloadFile> handed;
+    int stops = 0;
+    robot.programHandler = [&](sim::DownloadFile f) { handed.push_back(std::move(f)); };
+    robot.stopHandler = [&] { ++stops; };
+    std::string why;
+    ASSERT_TRUE(robot.Start(&why)) << why;
+    std::string err;
+    robot.SetLiveWorld(*sim::SimWorld::Parse(R"({"robot":{"x":5,"y":0},"obstacles":[{"x":40,"y":-20,"width":5,"height":40}]})", &err));
+    robot.ResetLive();
+    EXPECT_EQ(robot.LiveRobot().x, 5);
+
+    // Moving at 20 cm/s: still until the host moves the clock, then 20 cm a second, up to the wall.
+    sim::SimRobot r = robot.LiveRobot();
+    r.Move(0, 20);
+    robot.SetLiveRobot(r);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(robot.LiveRobot().x, 5) << "no clock of its own";
+    for (int i = 0; i < 25; ++i) robot.AdvanceLive(0.02);
+    EXPECT_NEAR(robot.LiveRobot().x, 15, 1e-6);
+    for (int i = 0; i < 100; ++i) robot.AdvanceLive(0.02);
+    EXPECT_TRUE(robot.LiveRobot().blocked);
+    EXPECT_NEAR(robot.LiveRobot().x, 30, 0.25) << "stopped with its rim at the wall";
+    robot.PlaceLive(-20, 10, 90);
+    EXPECT_EQ(robot.LiveRobot().motion, sim::SimRobot::Motion::None);
+    EXPECT_EQ(robot.LiveRobot().y, 10);
+
+    // A download file that arrives goes to the host, checked; a bad one is refused, none runs here.
+    EXPECT_EQ(robot.ReceiveFile("prog", simtest::Example1(), -1, -1), sim::FileAcceptance::Accepted);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].records().size(), 9u);
+    auto bad = simtest::Example1();
+    bad[50] ^= 1;
+    EXPECT_FALSE(robot.RunProgram(bad, &why));
+    EXPECT_EQ(handed.size(), 1u);
+    EXPECT_FALSE(robot.ProgramRunning());
+    robot.StopProgram();
+    EXPECT_EQ(stops, 1);
+    robot.Stop();
+}

@@ -23,6 +23,8 @@ public:
     virtual ~IValueKeypad() = default;
     virtual void Show(KeypadMode mode, engine::RectTransform* field, const std::string& text,
                       std::optional<program::IntRange> range, TextCallback onValueChanged, TextCallback onInputComplete) = 0;
+    // After Show: switches the minus key of the open keypad on or off (Show switches it on).
+    virtual void SetMinusButtonEnable(bool /*enabled*/) {}
 };
 
 }  // namespace editor::blocks

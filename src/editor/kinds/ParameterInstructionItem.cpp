@@ -1,6 +1,10 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/blocks/IValueKeypad.h"
+#include "editor/views/AutoDestroyTipsView.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -13,7 +17,8 @@ using program::Instruction;
 
 ParameterInstructionItem::ParameterInstructionItem(program::InstructionItemType kind)
     : _model(program::BlockParameterModel::Create(static_cast<int32_t>(kind),
-                                                  [](const std::string& key) { return ui::LocalizationController::Get(key); })) {
+                                                  [](const std::string& key) { return ui::LocalizationController::Get(key); },
+                                                  [](const std::string& tip) { views::AutoDestroyTipsView::Open(tip); })) {
     instructionItemType = static_cast<int32_t>(kind);
 }
 
@@ -37,6 +42,30 @@ engine::Dropdown* ParameterInstructionItem::OptionControl(size_t list) const { r
 engine::Button* ParameterInstructionItem::NumberButton(size_t field) const { return field < _fields.size() ? _fields[field].button : nullptr; }
 engine::Text* ParameterInstructionItem::NumberText(size_t field) const { return field < _fields.size() ? _fields[field].text : nullptr; }
 
+namespace {
+
+// An option list widens to its widest option, so no translation overflows it; it is never
+// narrower than its layout makes it.
+bool FitOptionList(engine::Dropdown* d) {
+    engine::Text* caption = d->captionText.get();
+    auto* rect = d->GetComponent<engine::RectTransform>();
+    if (!caption || !rect) return false;
+    const std::string shown = caption->text();
+    float widest = 0;
+    for (const std::string& option : d->options) {
+        caption->SetText(option);
+        widest = std::max(widest, caption->preferredWidth());
+    }
+    caption->SetText(shown);
+    constexpr float kPadding = 40;
+    const float w = std::ceil(widest + kPadding);
+    if (w <= rect->size().x) return false;
+    rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+    return true;
+}
+
+}  // namespace
+
 void ParameterInstructionItem::InitInAwake() {
     BindControls();
     const auto& lists = _model->optionLists();
@@ -44,6 +73,7 @@ void ParameterInstructionItem::InitInAwake() {
         if (engine::Dropdown* d = OptionControl(i)) {
             d->SetOptions(lists[i].labels);
             d->SetValueWithoutNotify(lists[i].selectedIndex);
+            FitOptionList(d);
         }
     RefreshControls();
 }
@@ -87,8 +117,15 @@ void ParameterInstructionItem::RefreshControls() {
     for (size_t i = 0; i < fields.size(); ++i)
         if (engine::Text* t = NumberText(i)) t->SetText(fields[i].text);
     const auto& lists = _model->optionLists();
-    for (size_t i = 0; i < lists.size(); ++i)
-        if (engine::Dropdown* d = OptionControl(i); d && d->value() != lists[i].selectedIndex) d->SetValueWithoutNotify(lists[i].selectedIndex);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        engine::Dropdown* d = OptionControl(i);
+        if (!d) continue;
+        if (d->options != lists[i].labels) {  // a list that follows another (the sounds of a type)
+            d->SetOptions(lists[i].labels);
+            if (FitOptionList(d)) InstructionItemBase::OnSlotResized();
+        }
+        if (d->value() != lists[i].selectedIndex) d->SetValueWithoutNotify(lists[i].selectedIndex);
+    }
 }
 
 void ParameterInstructionItem::ClickNumberField(size_t field) {
@@ -106,6 +143,7 @@ void ParameterInstructionItem::ClickNumberField(size_t field) {
                  [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
                      if (auto* self = w.get()) self->OnNumberInputCompleteHandler(field, text);
                  });
+    OnKeypadOpened(field, *keypad);
 }
 
 void ParameterInstructionItem::OnNumberChangedHandler(size_t field, const std::string& text) {
@@ -118,7 +156,10 @@ void ParameterInstructionItem::OnNumberInputCompleteHandler(size_t field, const 
     RefreshControls();
 }
 
-void ParameterInstructionItem::OnOptionChangedHandler(size_t list, int index) { _model->SelectOption(list, index); }
+void ParameterInstructionItem::OnOptionChangedHandler(size_t list, int index) {
+    _model->SelectOption(list, index);
+    RefreshControls();
+}
 
 program::SerializableInstructionItemPtr ParameterInstructionItem::GetSerializableInstructionItem() {
     auto item = InstructionItemBase::GetSerializableInstructionItem();

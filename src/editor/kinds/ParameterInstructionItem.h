@@ -62,8 +62,9 @@ protected:
     virtual void BindControls() {}
     void BindOptionList(const std::string& name, engine::Dropdown* control);
     void BindNumberField(const std::string& name, engine::Button* button, engine::Text* text);
-    // Called as a number field's keypad opens (kinds log here).
+    // Called as a number field's keypad opens (kinds log here), and once it is open.
     virtual void OnKeypadOpening(size_t /*field*/) {}
+    virtual void OnKeypadOpened(size_t /*field*/, blocks::IValueKeypad& /*keypad*/) {}
 
 private:
     std::unique_ptr<program::BlockParameterModel> _model;

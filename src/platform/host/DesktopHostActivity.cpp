@@ -48,6 +48,32 @@ std::shared_ptr<DesktopHostActivity> DesktopHostActivity::Install(HostSettings s
     return a;
 }
 
+std::shared_ptr<DesktopHostActivity> DesktopHostActivity::Install() {
+    auto a = Install(HostSettings::Load());
+    a->FollowSettingsStore(true);
+    return a;
+}
+
+HostSettings DesktopHostActivity::settings() const {
+    std::lock_guard lock(_mutex);
+    return _s;
+}
+
+void DesktopHostActivity::ReloadAddresses() {
+    if (!_followStore) return;
+    HostSettings fresh = settings();
+    HostSettings::LoadAddresses(fresh);
+    std::lock_guard lock(_mutex);
+    _s.localAddress = fresh.localAddress;
+    _s.broadcastAddress = fresh.broadcastAddress;
+    _s.discoveryPort = fresh.discoveryPort;
+    _s.replyPort = fresh.replyPort;
+    _s.dataPort = fresh.dataPort;
+    _s.screenPort = fresh.screenPort;
+    _s.tcpPort = fresh.tcpPort;
+    _s.filePort = fresh.filePort;
+}
+
 void DesktopHostActivity::Uninstall() {
     std::shared_ptr<DesktopHostActivity> old;
     {
@@ -97,8 +123,13 @@ void DesktopHostActivity::SetRobotAddress(const std::string& ip) {
         HostLog::Error("host: not an IPv4 robot address: " + ip);
         return;
     }
-    std::lock_guard lock(_mutex);
-    _robotAddress = ip;
+    {
+        std::lock_guard lock(_mutex);
+        _robotAddress = ip;
+    }
+    // Possibly on a socket thread: the store is read on the frame loop, before the next frame's
+    // sends.
+    _reloadPending = true;
 }
 
 std::string DesktopHostActivity::RobotAddress() const {
@@ -141,8 +172,9 @@ void DesktopHostActivity::CountDropped(uint64_t n, const char* what) {
 }
 
 uint32_t DesktopHostActivity::BindAddress() const {
-    if (_s.localAddress.empty()) return 0;
-    return ParseIPv4(_s.localAddress).value_or(0);
+    std::string local = settings().localAddress;
+    if (local.empty()) return 0;
+    return ParseIPv4(local).value_or(0);
 }
 
 std::optional<Endpoint> DesktopHostActivity::RobotEndpoint(int port) const {
@@ -181,12 +213,12 @@ void DesktopHostActivity::RegisterMethods() {
         return HostValue{};
     };
     m["Holm2Platform_SendData"] = [this](const HostArgs& a) {
-        SendDatagram(_data, _s.dataPort, ArgBytes("Holm2Platform_SendData", a, 0), "Holm2Platform_SendData",
+        SendDatagram(_data, settings().dataPort, ArgBytes("Holm2Platform_SendData", a, 0), "Holm2Platform_SendData",
                      "Platform2Holm_OnReveiveDataSuccessIn9999");
         return HostValue{};
     };
     m["Holm2Platform_SendData8686"] = [this](const HostArgs& a) {
-        SendDatagram(_screen, _s.screenPort, ArgBytes("Holm2Platform_SendData8686", a, 0), "Holm2Platform_SendData8686",
+        SendDatagram(_screen, settings().screenPort, ArgBytes("Holm2Platform_SendData8686", a, 0), "Holm2Platform_SendData8686",
                      "Platform2Holm_OnReceiveScreenDataSuccess8686");
         return HostValue{};
     };
@@ -374,12 +406,14 @@ void DesktopHostActivity::StopUdp(Udp& udp) {
 
 void DesktopHostActivity::StartScanning(int appType) {
     StopScan();
+    ReloadAddresses();
     {
         std::lock_guard lock(_mutex);
         _s.appType = appType;
     }
     std::string err;
-    uint16_t port = _s.replyPort > 0 && _s.replyPort <= 65535 ? uint16_t(_s.replyPort) : 0;
+    const int reply = settings().replyPort;
+    uint16_t port = reply > 0 && reply <= 65535 ? uint16_t(reply) : 0;
     auto s = Socket::BindUdp(BindAddress(), port, true, &err);
     if (!s) {
         HostLog::Error("Holm2Platform_StartScanning: " + err);
@@ -404,17 +438,18 @@ void DesktopHostActivity::StopScan() {
 
 void DesktopHostActivity::ScanLoop() {
     auto sock = _scanSocket;
-    auto target = ParseIPv4(_s.broadcastAddress);
-    if (!target || _s.discoveryPort <= 0 || _s.discoveryPort > 65535) {
+    const HostSettings cur = settings();
+    auto target = ParseIPv4(cur.broadcastAddress);
+    if (!target || cur.discoveryPort <= 0 || cur.discoveryPort > 65535) {
         HostLog::Error("Holm2Platform_StartScanning: bad broadcast address or port");
         Report("Platform2Holm_OnConnectResultCB", "DisConnect");
         return;
     }
-    Endpoint to{*target, uint16_t(_s.discoveryPort)};
-    bool cerida = _s.brainType != 2;
+    Endpoint to{*target, uint16_t(cur.discoveryPort)};
+    bool cerida = cur.brainType != 2;
     std::vector<uint8_t> request;
     if (cerida) {
-        std::string local = _s.localAddress.empty() ? LocalIPv4() : _s.localAddress;
+        std::string local = cur.localAddress.empty() ? LocalIPv4() : cur.localAddress;
         auto b = DottedBytes(local);
         request = Frame(robot::UDP_CONNECT, robot::CERIDA_WIFI_REQUEST, {b.begin(), b.end()});
     } else {
@@ -476,9 +511,10 @@ void DesktopHostActivity::ScanLoop() {
 bool DesktopHostActivity::ConnectTcp(const std::string& ip) {
     CloseTcp();
     auto addr = ParseIPv4(ip);
-    if (!addr || _s.tcpPort <= 0 || _s.tcpPort > 65535) return false;
+    const int tcpPort = settings().tcpPort;
+    if (!addr || tcpPort <= 0 || tcpPort > 65535) return false;
     std::string err;
-    auto s = Socket::ConnectTcp({*addr, uint16_t(_s.tcpPort)}, _s.connectTimeoutMs, &err);
+    auto s = Socket::ConnectTcp({*addr, uint16_t(tcpPort)}, _s.connectTimeoutMs, &err);
     if (!s) {
         HostLog::Error("host: robot connection failed: " + err);
         return false;
@@ -540,6 +576,7 @@ void DesktopHostActivity::TcpLoop(std::shared_ptr<Socket> sock) {
 }
 
 void DesktopHostActivity::OpenHeartBeat() {
+    ReloadAddresses();
     bool open;
     {
         std::lock_guard lock(_tcpMutex);
@@ -579,6 +616,7 @@ void DesktopHostActivity::Disconnect(bool report) {
 
 // Frame-loop thread, once per frame: the keep-alive's pacing and time-out on real time.
 void DesktopHostActivity::Tick() {
+    if (_reloadPending.exchange(false)) ReloadAddresses();
     double now = engine::Time::realtimeSinceStartup();
     int epoch = _tcpEpoch;
     if (epoch != _seenEpoch) {  // a new connection: the time-out counts from now
@@ -673,7 +711,7 @@ void DesktopHostActivity::FileLoop() {
         HostLog::Info("host: sending " + job.localPath + " as " + job.remoteName);
         TransferResult result;
         std::string why;
-        auto to = RobotEndpoint(_s.filePort);
+        auto to = RobotEndpoint(settings().filePort);
         std::error_code ec;  // a path that cannot be looked up at all is missing too, never a throw here
         if (!std::filesystem::is_regular_file(job.localPath, ec)) {
             result = TransferResult::FileMissing;

@@ -61,7 +61,12 @@ public:
 
     // Creates an activity and registers it under CLASS_NAME (replacing any other).
     static std::shared_ptr<DesktopHostActivity> Install(HostSettings settings);
-    static std::shared_ptr<DesktopHostActivity> Install() { return Install(HostSettings::Load()); }
+    // From the settings store: this one reads the robot's addresses and ports again whenever a
+    // connection starts (scan, keep-alive, a robot address handed over), so ports set after start
+    // (an in-app virtual robot) are the ones it uses.
+    static std::shared_ptr<DesktopHostActivity> Install();
+    // Switches that on for an activity made from explicit settings (frame-loop thread).
+    void FollowSettingsStore(bool on) { _followStore = on; }
     // Stops and unregisters the installed one.
     static void Uninstall();
     static std::shared_ptr<DesktopHostActivity> Installed();
@@ -79,7 +84,8 @@ public:
     // The local port of the robot data socket (0 until the first "…SendData" opens it).
     uint16_t DataLocalPort() const;
     bool IsSending() const;
-    const HostSettings& settings() const { return _s; }
+    // A copy of the settings in use now.
+    HostSettings settings() const;
     // Called by "Holm2Platform_QuitApplication" (the app ends its loop).
     std::function<void()> onQuit;
 
@@ -92,7 +98,10 @@ private:
         SendJob job;
     };
 
-    HostSettings _s;
+    HostSettings _s;            // address and port fields guarded by _mutex once running
+    bool _followStore = false;  // read addresses and ports again when a connection starts
+    std::atomic<bool> _reloadPending{false};
+    void ReloadAddresses();
     std::map<std::string, Handler> _methods;
     std::atomic<bool> _stopping{false};
 

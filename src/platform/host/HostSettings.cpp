@@ -5,8 +5,14 @@
 namespace hostactivity {
 
 HostSettings HostSettings::Load() {
-    using engine::PlayerPrefs;
     HostSettings s;
+    LoadAddresses(s);
+    s.brainType = engine::PlayerPrefs::GetInt(BRAIN_TYPE_KEY, s.brainType);
+    return s;
+}
+
+void HostSettings::LoadAddresses(HostSettings& s) {
+    using engine::PlayerPrefs;
     s.robotAddress = PlayerPrefs::GetString(ROBOT_ADDRESS_KEY, s.robotAddress);
     s.localAddress = Net::ReadText(Net::LOCAL_IP);
     s.broadcastAddress = Net::ReadText(Net::BROADCAST_ADDRESS);
@@ -16,8 +22,6 @@ HostSettings HostSettings::Load() {
     s.screenPort = Net::ReadPort(Net::ROBOT_SCREEN_PORT);
     s.tcpPort = Net::ReadPort(Net::TCP_PORT);
     s.filePort = Net::ReadPort({FILE_PORT_KEY, s.filePort});
-    s.brainType = PlayerPrefs::GetInt(BRAIN_TYPE_KEY, s.brainType);
-    return s;
 }
 
 }  // namespace hostactivity

@@ -46,6 +46,8 @@ struct HostSettings {
     std::string fileNameRoot;
 
     static HostSettings Load();
+    // Reads only the robot's addresses and ports (the keys of the first block above) into `s`.
+    static void LoadAddresses(HostSettings& s);
 };
 
 }  // namespace hostactivity

@@ -531,3 +531,30 @@ TEST_F(DesktopHostTest, SettingsComeFromTheStoreWithTheStandardDefaults) {
     EXPECT_EQ(s.filePort, 4322);
     EXPECT_EQ(s.robotAddress, "127.0.0.1");
 }
+
+TEST_F(DesktopHostTest, AnActivityFollowingTheStoreTakesPortsSetAfterItStartedWhenARobotIsHandedOver) {
+    auto s = Settings();
+    s.robotAddress = "127.0.0.1";
+    const int realPort = s.dataPort;
+    s.dataPort = s.screenPort = 1;  // stale: what the store said at start
+    Make(s);
+    host->FollowSettingsStore(true);
+    engine::PlayerPrefs::SetString("net_local_ip", "127.0.0.1");
+    engine::PlayerPrefs::SetString("net_broadcast_address", "127.0.0.1");
+    engine::PlayerPrefs::SetInt("net_port_robot_data", realPort);
+    engine::PlayerPrefs::SetInt("net_port_robot_screen", realPort);
+    EXPECT_EQ(host->settings().dataPort, 1) << "nothing read before a connection starts";
+    host->SetRobotAddress("127.0.0.1");  // what the app's connection controller does on a reply
+    engine::FrameLoop::Main().Step(0);
+    EXPECT_EQ(host->settings().dataPort, realPort);
+    host->Call("Holm2Platform_SendData", {HostBytes{1}});
+    ASSERT_TRUE(Pump([&] { return Count("Platform2Holm_OnReveiveDataSuccessIn9999") == 1; }));
+    EXPECT_EQ(robot.datagrams().size(), 1u);
+
+    // One made from explicit settings alone keeps them.
+    host->FollowSettingsStore(false);
+    engine::PlayerPrefs::SetInt("net_port_robot_data", 2);
+    host->SetRobotAddress("127.0.0.1");
+    engine::FrameLoop::Main().Step(0);
+    EXPECT_EQ(host->settings().dataPort, realPort);
+}

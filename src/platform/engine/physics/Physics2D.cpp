@@ -62,7 +62,7 @@ World& W() {
     return w;
 }
 
-Sensor* SensorOf(BoxCollider2D* box, void*& slot) {
+Sensor* SensorOf(void*& slot) {
     if (!slot) slot = new Sensor();
     return static_cast<Sensor*>(slot);
 }
@@ -159,7 +159,7 @@ bool Physics2D::Follow(BoxCollider2D* box) {
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     Vector2 half{std::fabs(box->_size.x) * sx / 2, std::fabs(box->_size.y) * sy / 2};
     float angle = std::atan2(m.b, m.a);
-    Sensor* sn = SensorOf(box, box->_body);
+    Sensor* sn = SensorOf(box->_body);
     const bool fresh = sn->proxy == b2_nullNode;
     if (!fresh && half == box->_halfExtents && c == box->_bodyPos && angle == box->_bodyAngle) return false;
     if (fresh || half != box->_halfExtents) {

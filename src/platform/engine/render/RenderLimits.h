@@ -14,10 +14,10 @@ inline constexpr size_t MAX_SHAPE_TEXTURES = 512;
 inline constexpr int MAX_SHAPE_SIDE = 512;
 // Cached subtree textures: count and a pixel budget (4 bytes a pixel).
 inline constexpr size_t MAX_CACHE_TEXTURES = 30000;
-inline constexpr size_t MAX_CACHE_PIXELS_TOTAL = 48u * 1024 * 1024;  // about 192 MiB
+inline constexpr size_t MAX_CACHE_PIXELS_TOTAL = 32u * 1024 * 1024;  // 128 MiB; least recently drawn go first
 // A subtree larger than this many pixels is drawn directly, not cached.
 inline constexpr size_t MAX_CACHE_PIXELS = 1024 * 1024;
-// Textures unused for this many drawn frames are freed.
+// Sprite, text and shape textures unused for this many drawn frames are freed.
 inline constexpr long UNUSED_FRAMES = 300;
 
 }  // namespace engine::RenderLimits

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -111,8 +112,11 @@ struct Renderer::Impl : DrawContext {
         std::vector<Child> children;
         SDL_Texture* spare = nullptr;  // the other texture of a scrolled layer
         bool isLayer = false;
+        float lastTx = 0, lastTy = 0;  // where it was copied last
+        bool approximate = false;      // copied at a rounded offset while moving
     };
     std::unordered_map<uint64_t, Cached> cached;
+    std::vector<WeakRef<RenderCache>> approximate;
     uint64_t nextSlot = 1;
     size_t cachedPixels = 0;  // all cache and layer textures
     size_t layerPixels = 0;   // of which layers
@@ -743,8 +747,16 @@ struct Renderer::Impl : DrawContext {
         e.lastUsed = frame;
         const float fx = m.tx - std::floor(m.tx), fy = m.ty - std::floor(m.ty);
         Rect rect = p.rt->rect();
-        const bool fresh = e.tex && e.version == go->drawVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
-                           e.d == m.d && e.fx == fx && e.fy == fy && e.alpha == st.alpha && e.visibleMask == st.mask;
+        const bool same = e.tex && e.version == go->drawVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
+                          e.d == m.d && e.alpha == st.alpha && e.visibleMask == st.mask;
+        // In motion at another sub-pixel offset (a stack under the finger): the texture is copied
+        // to the nearest whole pixel; once the element rests it is drawn again exactly.
+        const bool moving = same && (e.fx != fx || e.fy != fy) && (m.tx != e.lastTx || m.ty != e.lastTy);
+        if (moving && !e.approximate) {
+            e.approximate = true;
+            approximate.emplace_back(p.cache);
+        }
+        const bool fresh = same && (moving || (e.fx == fx && e.fy == fy));
         if (!fresh) {
             Rect wb = WorldBounds(go, p.rt);
             if (IsEmpty(wb)) return true;
@@ -766,9 +778,34 @@ struct Renderer::Impl : DrawContext {
             e.visibleMask = st.mask;
             e.relX = static_cast<float>(x0) - m.tx;
             e.relY = static_cast<float>(y0) - m.ty;
+            e.approximate = false;
         }
+        e.lastTx = m.tx;
+        e.lastTy = m.ty;
         Copy(e, m.tx + e.relX, m.ty + e.relY, st);
         return true;
+    }
+
+    // Caches copied at a rounded offset that have come to rest are drawn again exactly.
+    void SettleApproximate() {
+        std::vector<WeakRef<RenderCache>> still;
+        for (auto& ref : approximate) {
+            RenderCache* rc = ref.get();
+            if (!rc || !rc->slot) continue;
+            auto it = cached.find(rc->slot);
+            if (it == cached.end() || !it->second.approximate) continue;
+            auto* rt = rc->GetComponent<RectTransform>();
+            if (!rt) continue;
+            const Matrix2D& m = rt->localToWorld();
+            if (m.tx == it->second.lastTx && m.ty == it->second.lastTy) {
+                it->second.approximate = false;
+                it->second.version = 0;  // stale: rebuilt at its resting offset
+                rc->gameObject()->MarkDrawDirty();
+            } else {
+                still.push_back(ref);
+            }
+        }
+        approximate = std::move(still);
     }
 
     // Whether the element's own graphic is an opaque plain rectangle covering world `area`.
@@ -999,6 +1036,7 @@ struct Renderer::Impl : DrawContext {
         if (Camera* cam = Camera::main()) bg = cam->backgroundColor;
         Canvas::UpdateRootCanvases();
         LayoutGroup::ApplyAll();
+        SettleApproximate();
         std::vector<Canvas*> canvases = UiTree::SortedCanvases();
         std::vector<std::tuple<Canvas*, int, float, int, uint64_t>> sig;
         sig.reserve(canvases.size());

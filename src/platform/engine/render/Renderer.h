@@ -9,7 +9,8 @@
 //  - a frame in which nothing changed (GameObject::DrawSequence, screen size, background,
 //    canvas order) draws nothing and Present() shows nothing new;
 //  - otherwise the areas that changed are found from each element's draw record (where its
-//    subtree was drawn, with the versions it had) and only their bounding box is redrawn;
+//    subtree was drawn, with the versions it had) and only they are cleared and redrawn (up to
+//    four separate rectangles, else their bounding box);
 //  - a subtree whose cached bounds lie outside the clip, the screen or that box costs one test;
 //  - an element with RenderCache is copied from its texture, one with RenderLayer from its
 //    layer, rebuilt only when their content changed (see those headers).

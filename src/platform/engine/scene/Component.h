@@ -75,6 +75,11 @@ private:
     bool _enabledCalled = false;  // OnEnable called without a matching OnDisable
     bool _destroyed = false;
     bool _destroyPending = false;
+    // Places in the scene's lists (all components, per-frame calls, start queue).
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t _sceneSlot = kNoSlot;
+    size_t _callSlot[3] = {kNoSlot, kNoSlot, kNoSlot};
+    size_t _startSlot = kNoSlot;
 
     void RefreshEnabledState();
 };

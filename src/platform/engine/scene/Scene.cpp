@@ -38,6 +38,7 @@ void Scene::Reset() {
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyObjectNow(it->get());
     _roots.clear();
     _components.clear();
+    for (auto& v : _calls) v.clear();
     _startQueue.clear();
     _pendingObjects.clear();
     _pendingComponents.clear();
@@ -80,7 +81,14 @@ std::shared_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
 }
 
 void Scene::Register(Component* c) {
+    c->_sceneSlot = _components.size();
     _components.push_back(c);
+    const unsigned mask = c->UpdateMask();
+    for (int k = 0; k < 3; ++k)
+        if (mask & (1u << k)) {
+            c->_callSlot[k] = _calls[k].size();
+            _calls[k].push_back(c);
+        }
     if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
 }
 
@@ -96,6 +104,7 @@ void Scene::ActivateComponent(Component* c) {
         Guarded("OnEnable", c, [&] { c->OnEnable(); });
         if (!c->_started && !c->_startQueued) {
             c->_startQueued = true;
+            c->_startSlot = _startQueue.size();
             _startQueue.push_back(c);
         }
     }
@@ -113,7 +122,9 @@ void Scene::RunStart() {
     std::vector<Component*> queue;
     queue.swap(_startQueue);
     for (Component* c : queue) {
+        if (!c) continue;  // destroyed while queued
         c->_startQueued = false;
+        c->_startSlot = Component::kNoSlot;
         if (c->_destroyed || c->_started) continue;
         if (!c->isActiveAndEnabled()) continue;  // queued again when activated
         c->_started = true;
@@ -123,9 +134,11 @@ void Scene::RunStart() {
 
 template <typename Fn>
 void Scene::ForEachActive(unsigned flag, Fn fn) {
-    const size_t n = _components.size();  // components added now start next frame
+    const int k = flag == Component::kUpdate ? 0 : flag == Component::kFixedUpdate ? 1 : 2;
+    auto& list = _calls[k];
+    const size_t n = list.size();  // components added now start next frame
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
+        Component* c = list[i];
         if (!c || c->_destroyed || !c->_started || !c->_enabled) continue;
         if (!(c->UpdateMask() & flag)) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
@@ -157,6 +170,12 @@ void Scene::ProcessDestroyed() {
     }
     if (_compact) {
         _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+        for (size_t i = 0; i < _components.size(); ++i) _components[i]->_sceneSlot = i;
+        for (int k = 0; k < 3; ++k) {
+            auto& v = _calls[k];
+            v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+            for (size_t i = 0; i < v.size(); ++i) v[i]->_callSlot[k] = i;
+        }
         _compact = false;
     }
 }
@@ -174,12 +193,13 @@ void Scene::DestroyComponentNow(Component* c) {
     c->_destroyed = true;
     if (c->_awoken) Guarded("OnDestroy", c, [&] { c->OnDestroy(); });
     c->OnDestroyedInternal();
-    for (auto& p : _components)
-        if (p == c) {
-            p = nullptr;
-            _compact = true;
-        }
-    _startQueue.erase(std::remove(_startQueue.begin(), _startQueue.end(), c), _startQueue.end());
+    if (c->_sceneSlot < _components.size() && _components[c->_sceneSlot] == c) {
+        _components[c->_sceneSlot] = nullptr;
+        _compact = true;
+    }
+    for (int k = 0; k < 3; ++k)
+        if (c->_callSlot[k] < _calls[k].size() && _calls[k][c->_callSlot[k]] == c) _calls[k][c->_callSlot[k]] = nullptr;
+    if (c->_startSlot < _startQueue.size() && _startQueue[c->_startSlot] == c) _startQueue[c->_startSlot] = nullptr;
     if (go) {
         go->MarkDrawDirty();
         auto& v = go->_components;

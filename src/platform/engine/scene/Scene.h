@@ -37,6 +37,9 @@ private:
     friend class Component;
     std::vector<std::shared_ptr<GameObject>> _roots;
     std::vector<Component*> _components;  // every live component, in order added
+    // Those that want Update, FixedUpdate, LateUpdate, in order added: a frame costs per
+    // component that has something to do, not per component placed.
+    std::vector<Component*> _calls[3];
     std::vector<Component*> _startQueue;
     // Weak: a pending object may be freed with its parent before its own turn comes.
     std::vector<std::weak_ptr<GameObject>> _pendingObjects;

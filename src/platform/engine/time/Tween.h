@@ -1,7 +1,7 @@
 #pragma once
 // Tweens: a float value moved from `from` to `to` over `duration` seconds by the frame loop.
 //
-//   auto t = engine::Tween::To(0, 1, 0.3f, [&](float v) { group.alpha = v; });
+//   auto t = engine::Tween::To(0, 1, 0.3f, [&](float v) { group.SetAlpha(v); });
 //   t.SetEase(engine::Ease::InOutSine).SetLoops(2, engine::LoopType::Yoyo).OnComplete([] {...});
 //
 // The value follows the tween's own elapsed time, advanced by each frame's delta (scaled time

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr float kHugeBounds = 1e7f;
+constexpr size_t kManyChildren = 256;
 
 bool BoundsEmpty(const Rect& b) { return b.width < 0; }
 
@@ -46,6 +47,8 @@ struct State {
 // `at`: world point the caller hit-tests; subtrees whose bounds miss it are skipped whole.
 void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiItem>& out, bool isStart, const Vector2* at) {
     if (!go->activeInHierarchy()) return;
+    if (at)
+        if (auto* r = go->GetComponent<RectTransform>(); r && !UiTree::SubtreeWorldBounds(go, r).Contains(*at)) return;
     RectTransform* rt = nullptr;
     CanvasGroup* group = nullptr;
     bool masks = false, showMaskGraphic = true;
@@ -86,10 +89,6 @@ void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiIt
         st.blocks = st.blocks && group->blocksRaycasts;
     }
     const bool visible = (mask >> go->layer()) & 1;
-    if (rt && at && !UiTree::SubtreeWorldBounds(go, rt).Contains(*at)) {
-        out.resize(firstGraphic);
-        return;
-    }
     if (!rt) {
         out.resize(firstGraphic);
     } else {
@@ -191,7 +190,13 @@ Rect UiTree::SubtreeLocalBounds(GameObject* go, RectTransform* rt) {
         }
         if (hasShadow && !BoundsEmpty(own)) own = BoundsUnion(own, Rect(own.x + shadow.x, own.y + shadow.y, own.width, own.height));
         Rect kids(0, 0, -1, -1);
+        // A mask keeps its children inside its rect, and an element with very many children
+        // (a workspace's stacks) is not worth a union that one moved child redoes: both take
+        // their rect (or everything) without looking at the children, who are tested one by one.
+        if (masks && go->childCount() > 0) kids = rect;
+        else if (go->childCount() > kManyChildren) kids = Rect(-kHugeBounds, -kHugeBounds, 2 * kHugeBounds, 2 * kHugeBounds);
         for (auto& ch : go->children()) {
+            if (masks || go->childCount() > kManyChildren) break;
             GameObject* cg = ch.get();
             if (!cg->activeInHierarchy()) continue;
             auto* crt = cg->GetComponent<RectTransform>();

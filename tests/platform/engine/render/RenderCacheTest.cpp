@@ -107,7 +107,7 @@ TEST_F(RenderCacheTest, ACachedSubtreeChangedInsideDrawsLikeTheUncachedDrawing) 
     zoom->SetAnchors({0, 0}, {1, 1});
     zoom->SetSizeDelta({0, 0});
     std::vector<RectTransform*> blocks;
-    for (int i = 0; i < 6; ++i) blocks.push_back(Block(zoom->gameObject(), "b" + std::to_string(i), {20.f + (i % 3) * 200, -30.f - (i / 3) * 80}, "move 前进 " + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) blocks.push_back(Block(zoom->gameObject(), std::string("b").append(std::to_string(i)), {20.f + (i % 3) * 200, -30.f - (i / 3) * 80}, std::string("move 前进 ").append(std::to_string(i))));
     renderer->Render();
     for (auto* b : blocks) EXPECT_EQ(b->GetComponent<RenderCache>()->rebuildCount(), 1u);
 
@@ -144,7 +144,7 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
     bg->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
     ws->gameObject()->AddComponent<RectMask2D>();
     auto* layer = ws->gameObject()->AddComponent<RenderLayer>();
-    for (int i = 0; i < 8; ++i) Block(ws->gameObject(), "b" + std::to_string(i), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, "wait " + std::to_string(i));
+    for (int i = 0; i < 8; ++i) Block(ws->gameObject(), std::string("b").append(std::to_string(i)), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, std::string("wait ").append(std::to_string(i)));
     // A stack of three under one parent, faded a little by a group above it.
     auto* stack = RectTransform::Create("stack", ws);
     stack->SetAnchors({0, 1}, {0, 1});
@@ -152,7 +152,7 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
     stack->SetAnchoredPosition({60, -160});
     stack->SetSizeDelta({150, 132});
     stack->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.9f;
-    for (int k = 0; k < 3; ++k) Block(stack->gameObject(), "s" + std::to_string(k), {0, -44.f * k}, "repeat " + std::to_string(k));
+    for (int k = 0; k < 3; ++k) Block(stack->gameObject(), std::string("s").append(std::to_string(k)), {0, -44.f * k}, std::string("repeat ").append(std::to_string(k)));
     renderer->Render();
     EXPECT_EQ(layer->rebuildCount(), 1u);
 
@@ -165,10 +165,25 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
         EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 2) << "only around the stack";
     }
     EXPECT_EQ(layer->rebuildCount(), builds) << "dragging leaves the layer as it is";
-    EXPECT_EQ(stack->gameObject()->GetChild(0)->GetComponent<RenderCache>()->rebuildCount(), 1u);
+    auto* first = stack->gameObject()->GetChild(0)->GetComponent<RenderCache>();
+    EXPECT_EQ(first->rebuildCount(), 1u);
     auto shown = Picture();
     auto [worst, count] = Diff(shown, FullDrawing());
     EXPECT_LE(worst, 4) << count << " pixels differ";
+
+    // A finger moves by fractions of a pixel: the stack's textures are reused while it moves,
+    // and drawn again exactly when it rests.
+    for (int f = 1; f <= 4; ++f) {
+        stack->SetAnchoredPosition({250.f + 2.35f * f, -100.f - 1.6f * f});
+        renderer->Render();
+    }
+    EXPECT_EQ(first->rebuildCount(), 1u);
+    renderer->Render();
+    EXPECT_EQ(first->rebuildCount(), 2u) << "at rest";
+    EXPECT_FALSE(renderer->Render()) << "and then nothing more";
+    auto rested = Picture();
+    auto [worst3, count3] = Diff(rested, FullDrawing());
+    EXPECT_LE(worst3, 4) << count3 << " pixels differ";
 
     // Dropped back into the layer: it is rebuilt with the stack inside.
     layer->SetExcluded(stack->gameObject(), false);
@@ -181,7 +196,7 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
 
 TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreenshot) {
     std::vector<RectTransform*> blocks;
-    for (int i = 0; i < 9; ++i) blocks.push_back(Block(canvas->gameObject(), "b" + std::to_string(i), {20.f + (i % 3) * 200, -30.f - (i / 3) * 90}, "light " + std::to_string(i), false));
+    for (int i = 0; i < 9; ++i) blocks.push_back(Block(canvas->gameObject(), std::string("b").append(std::to_string(i)), {20.f + (i % 3) * 200, -30.f - (i / 3) * 90}, std::string("light ").append(std::to_string(i)), false));
     ASSERT_TRUE(renderer->Render());
     EXPECT_FALSE(renderer->Render()) << "nothing changed: nothing drawn";
     EXPECT_TRUE(renderer->lastStats().skipped);
@@ -210,7 +225,7 @@ TEST_F(RenderCacheTest, APressedButtonRedrawsItsOwnAreaAndAnIdleScreenNothing) {
     UiStyle::Reload();
     std::vector<Button*> buttons;
     for (int i = 0; i < 4; ++i) {
-        buttons.push_back(Button::Create(canvas->gameObject(), "b" + std::to_string(i), "按钮 Button " + std::to_string(i)));
+        buttons.push_back(Button::Create(canvas->gameObject(), std::string("b").append(std::to_string(i)), std::string("按钮 Button ").append(std::to_string(i))));
         buttons[i]->rectTransform()->SetAnchoredPosition({-150.f + 300 * (i % 2), -80.f + 160 * (i / 2)});
     }
     renderer->SetAutoRender(true, false);

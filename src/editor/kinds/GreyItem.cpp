@@ -1,0 +1,19 @@
+#include "editor/kinds/GreyItem.h"
+
+#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Text.h"
+
+namespace editor::kinds {
+
+void GreyItem::Transfer(engine::PrefabArchive& a) {
+    InstructionItemBase::Transfer(a);
+    a.Field("directionDropDown", directionDropDown);
+}
+
+void GreyItem::BindControls() {
+    BindOptionList("direction", directionDropDown);
+}
+
+}  // namespace editor::kinds

@@ -1,0 +1,25 @@
+#pragma once
+// SetNeckLedItem: light the neck in one of four colours and four patterns.
+#include "editor/kinds/ParameterInstructionItem.h"
+
+namespace engine {
+class Button;
+class Dropdown;
+class PrefabArchive;
+class Text;
+}  // namespace engine
+
+namespace editor::kinds {
+
+class SetNeckLedItem : public ParameterInstructionItem {
+public:
+    SetNeckLedItem() : ParameterInstructionItem(program::InstructionItemType::SetNeckLedInstructionItem) {}
+    engine::Dropdown* colorDropDown = nullptr;
+    engine::Dropdown* typeDropDown = nullptr;
+    void Transfer(engine::PrefabArchive& a);
+
+protected:
+    void BindControls() override;
+};
+
+}  // namespace editor::kinds

@@ -1,0 +1,19 @@
+#include "editor/kinds/SpeakerIntroductionItem.h"
+
+#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Dropdown.h"
+#include "platform/engine/ui/Text.h"
+
+namespace editor::kinds {
+
+void SpeakerIntroductionItem::Transfer(engine::PrefabArchive& a) {
+    InstructionItemBase::Transfer(a);
+    a.Field("typeDropDown", typeDropDown);
+}
+
+void SpeakerIntroductionItem::BindControls() {
+    BindOptionList("sound", typeDropDown);
+}
+
+}  // namespace editor::kinds
