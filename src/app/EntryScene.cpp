@@ -67,7 +67,14 @@ const std::vector<Entry>& Entries() {
         {"ResChecker", [] { Service<resources::ResChecker>("ResChecker"); },
          [] { return engine::Scene::Current().FindObjectOfType<resources::ResChecker>() != nullptr; }},
         Single<resources::DownloadViewController>("DownloadViewController"),
-        Single<ui::LocalizationController>("LocalizationController"),
+        {"LocalizationController",
+         [] {
+             auto* lc = Service<ui::LocalizationController>("LocalizationController");
+             // The language chosen on the home screen last time, not the system's.
+             const std::string chosen = HomeView::StoredLanguage();
+             if (!chosen.empty()) lc->SetLanguage(chosen);
+         },
+         [] { return ui::LocalizationController::instance() != nullptr; }},
         Single<connection::NetController>("NetController"),
         Single<protocol::MessageConf>("MessageConf"),
         Single<protocol::MessageController>("MessageController"),

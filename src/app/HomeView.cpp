@@ -27,6 +27,13 @@ const std::vector<std::string>& HomeView::Languages() {
     return langs;
 }
 
+std::string HomeView::StoredLanguage() {
+    if (!engine::PlayerPrefs::HasKey(LANGUAGE_KEY)) return {};
+    const std::string stored = engine::PlayerPrefs::GetString(LANGUAGE_KEY);
+    const auto& langs = Languages();
+    return std::find(langs.begin(), langs.end(), stored) != langs.end() ? stored : std::string();
+}
+
 void HomeView::Awake() {
     BaseView::Awake();
     for (size_t i = 0; i < robotToggles.size(); ++i) {
@@ -82,6 +89,7 @@ void HomeView::NextLanguage() {
     auto it = std::find(langs.begin(), langs.end(), now);
     const std::string next = (it == langs.end() || it + 1 == langs.end()) ? langs.front() : *(it + 1);
     if (auto* lc = ui::LocalizationController::instance()) lc->SetLanguage(next);
+    engine::PlayerPrefs::SetString(LANGUAGE_KEY, next);
     RefreshTexts();
     auto* status = ConnectionStatus::instance();
     OnStatus(status ? status->state() : ConnectionStatus::State::None);

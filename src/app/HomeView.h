@@ -30,6 +30,9 @@ class HomeView : public ui::BaseView {
 public:
     static constexpr const char* PATH = "ui/home/home_view";
     static constexpr const char* SELECT_MACHINE_TYPE_KEY = "selectMachineType";
+    // The language the language button chose last ("" when never chosen or no longer offered).
+    static constexpr const char* LANGUAGE_KEY = "app_language";
+    static std::string StoredLanguage();
     // Languages the language button goes through, in order.
     static const std::vector<std::string>& Languages();
 

@@ -175,6 +175,23 @@ TEST_F(HomeScreenTest, TheLanguageButtonSwitchesEveryTextOnScreen) {
     Tap(HomeElement("TitleBar/LanguageBtn"));
     EXPECT_EQ(ui::Localization::Language(), "English");
     EXPECT_EQ(title->text(), "botblocks");
+
+    // The choice is kept: the next start opens in the language chosen last.
+    Tap(HomeElement("TitleBar/LanguageBtn"));
+    engine::Scene::Current().Reset();
+    app::EntryScene::Shutdown();
+    ui::Localization::SetLanguage("English");
+    StartApp(1280, 800, "");
+    EXPECT_EQ(ui::Localization::Language(), "ChineseSimplified");
+    EXPECT_EQ(HomeElement("TitleBar/Title/Text")->GetComponent<engine::Text>()->text(), "积木编程");
+
+    // A stored name that is no offered language is ignored.
+    engine::PlayerPrefs::SetString("app_language", "../../etc");
+    engine::Scene::Current().Reset();
+    app::EntryScene::Shutdown();
+    ui::Localization::SetLanguage("English");
+    StartApp(1280, 800, "");
+    EXPECT_EQ(ui::Localization::Language(), "English");
 }
 
 TEST_F(HomeScreenTest, ButtonsShowHoverAndPressAndTouchActsAsTheMouse) {

@@ -89,14 +89,15 @@ protected:
         run->Override("host_file_port", std::to_string(robot->ports().file));
     }
 
-    // The app on a w x h screen, run until the scripts show the home screen.
+    // The app on a w x h screen, run until the scripts show the home screen; an empty language
+    // leaves the one the app chose.
     void StartApp(int w = 1280, int h = 800, const std::string& language = "English",
                   app::EntryOptions opts = DefaultOptions()) {
         renderer = engine::Renderer::CreateOffscreen(w, h);
         ASSERT_TRUE(renderer);
         engine::Screen::SetSize(w, h);
         app::EntryScene::Create(opts);
-        if (auto* lc = ui::LocalizationController::instance()) lc->SetLanguage(language);
+        if (auto* lc = ui::LocalizationController::instance(); lc && !language.empty()) lc->SetLanguage(language);
         if (auto* sc = connection::ScanningController::instance()) {
             sc->broadcastIntervalMs = 50;
             sc->tcpSendIntervalMs = 20;
