@@ -2,6 +2,11 @@
 // with the blocks in slot strings compared as values too), including a kind this app lacks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "editor/kinds/KindsTestSupport.h"
@@ -70,6 +75,27 @@ TEST_F(ProjectRoundTripTest, TheDocumentedExampleComesBackAsItWas) {
     const json saved = Expand(json::parse(OpenAndSave(kExample)));
     const json original = Expand(json::parse(kExample));
     EXPECT_EQ(saved, original) << json::diff(original, saved).dump();
+}
+
+TEST_F(ProjectRoundTripTest, TheShippedExamplesAndTheReaderCorpusComeBackAsTheyWere) {
+    namespace fs = std::filesystem;
+    const fs::path src = std::getenv("BOTBLOCKS_SOURCE_DIR");
+    int seen = 0;
+    for (const char* dir : {"docs/examples", "fuzz/corpus/project_read"}) {
+        for (const auto& e : fs::directory_iterator(src / dir)) {
+            // The flat form is saved nested: AFlatProjectComesBackAsTheSameProject covers it.
+            if (e.path().extension() != ".json" || e.path().filename().string().starts_with("flat_")) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            SCOPED_TRACE(e.path().string());
+            const json saved = Expand(json::parse(OpenAndSave(text.str())));
+            const json original = Expand(json::parse(text.str()));
+            EXPECT_EQ(saved, original) << json::diff(original, saved).dump();
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 2);
 }
 
 TEST_F(ProjectRoundTripTest, AProjectWithEveryKindNestedInSlotsComesBackAsItWas) {
