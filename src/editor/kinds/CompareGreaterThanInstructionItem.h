@@ -1,37 +1,12 @@
 #pragma once
-// CompareGreaterThanInstructionItem: 1 when the first number is greater than the second, else 0, typed or given by value blocks in its slots.
-#include <string>
-
-#include "editor/kinds/ParameterInstructionItem.h"
-
-namespace engine {
-class Button;
-class Dropdown;
-class PrefabArchive;
-class Text;
-}  // namespace engine
+// CompareGreaterThanInstructionItem: 1 when the first number is greater than the second, else 0.
+#include "editor/kinds/CompareOperandsItem.h"
 
 namespace editor::kinds {
 
-class CompareGreaterThanInstructionItem : public ParameterInstructionItem {
+class CompareGreaterThanInstructionItem : public CompareOperandsItem {
 public:
-    CompareGreaterThanInstructionItem() : ParameterInstructionItem(program::InstructionItemType::CompareGreaterThanInstructionItem) {}
-    engine::Button* operandAButton = nullptr;
-    engine::Text* operandAText = nullptr;
-    engine::Button* operandBButton = nullptr;
-    engine::Text* operandBText = nullptr;
-
-    void ClickOperandAButtonHandler() { ClickNumberField(0); }
-    void OnOperandAChangedHandler(const std::string& text) { OnNumberChangedHandler(0, text); }
-    void OnOperandAInputCompleteHandler(const std::string& text) { OnNumberInputCompleteHandler(0, text); }
-    void ClickOperandBButtonHandler() { ClickNumberField(1); }
-    void OnOperandBChangedHandler(const std::string& text) { OnNumberChangedHandler(1, text); }
-    void OnOperandBInputCompleteHandler(const std::string& text) { OnNumberInputCompleteHandler(1, text); }
-
-    void Transfer(engine::PrefabArchive& a);
-
-protected:
-    void BindControls() override;
+    CompareGreaterThanInstructionItem() : CompareOperandsItem(program::InstructionItemType::CompareGreaterThanInstructionItem) {}
 };
 
 }  // namespace editor::kinds

@@ -1,13 +1,12 @@
-#include "editor/kinds/CompareGreaterThanInstructionItem.h"
+#include "editor/kinds/CompareOperandsItem.h"
 
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Dropdown.h"
 #include "platform/engine/ui/Text.h"
 
 namespace editor::kinds {
 
-void CompareGreaterThanInstructionItem::Transfer(engine::PrefabArchive& a) {
+void CompareOperandsItem::Transfer(engine::PrefabArchive& a) {
     InstructionItemBase::Transfer(a);
     a.Field("operandAButton", operandAButton);
     a.Field("operandAText", operandAText);
@@ -15,7 +14,7 @@ void CompareGreaterThanInstructionItem::Transfer(engine::PrefabArchive& a) {
     a.Field("operandBText", operandBText);
 }
 
-void CompareGreaterThanInstructionItem::BindControls() {
+void CompareOperandsItem::BindControls() {
     BindNumberField("operand1", operandAButton, operandAText);
     BindNumberField("operand2", operandBButton, operandBText);
 }
