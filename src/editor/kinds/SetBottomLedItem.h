@@ -1,25 +1,12 @@
 #pragma once
 // SetBottomLedItem: light the bottom in one of four colours and four patterns.
-#include "editor/kinds/ParameterInstructionItem.h"
-
-namespace engine {
-class Button;
-class Dropdown;
-class PrefabArchive;
-class Text;
-}  // namespace engine
+#include "editor/kinds/ColorPatternLedItem.h"
 
 namespace editor::kinds {
 
-class SetBottomLedItem : public ParameterInstructionItem {
+class SetBottomLedItem : public ColorPatternLedItem {
 public:
-    SetBottomLedItem() : ParameterInstructionItem(program::InstructionItemType::SetBottomLedInstructionItem) {}
-    engine::Dropdown* colorDropDown = nullptr;
-    engine::Dropdown* typeDropDown = nullptr;
-    void Transfer(engine::PrefabArchive& a);
-
-protected:
-    void BindControls() override;
+    SetBottomLedItem() : ColorPatternLedItem(program::InstructionItemType::SetBottomLedInstructionItem) {}
 };
 
 }  // namespace editor::kinds

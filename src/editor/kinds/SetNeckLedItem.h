@@ -1,25 +1,12 @@
 #pragma once
 // SetNeckLedItem: light the neck in one of four colours and four patterns.
-#include "editor/kinds/ParameterInstructionItem.h"
-
-namespace engine {
-class Button;
-class Dropdown;
-class PrefabArchive;
-class Text;
-}  // namespace engine
+#include "editor/kinds/ColorPatternLedItem.h"
 
 namespace editor::kinds {
 
-class SetNeckLedItem : public ParameterInstructionItem {
+class SetNeckLedItem : public ColorPatternLedItem {
 public:
-    SetNeckLedItem() : ParameterInstructionItem(program::InstructionItemType::SetNeckLedInstructionItem) {}
-    engine::Dropdown* colorDropDown = nullptr;
-    engine::Dropdown* typeDropDown = nullptr;
-    void Transfer(engine::PrefabArchive& a);
-
-protected:
-    void BindControls() override;
+    SetNeckLedItem() : ColorPatternLedItem(program::InstructionItemType::SetNeckLedInstructionItem) {}
 };
 
 }  // namespace editor::kinds

@@ -1,19 +1,17 @@
-#include "editor/kinds/SetNeckLedItem.h"
+#include "editor/kinds/ColorPatternLedItem.h"
 
 #include "platform/engine/prefab/PrefabArchive.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Dropdown.h"
-#include "platform/engine/ui/Text.h"
 
 namespace editor::kinds {
 
-void SetNeckLedItem::Transfer(engine::PrefabArchive& a) {
+void ColorPatternLedItem::Transfer(engine::PrefabArchive& a) {
     InstructionItemBase::Transfer(a);
     a.Field("colorDropDown", colorDropDown);
     a.Field("typeDropDown", typeDropDown);
 }
 
-void SetNeckLedItem::BindControls() {
+void ColorPatternLedItem::BindControls() {
     BindOptionList("color", colorDropDown);
     BindOptionList("type", typeDropDown);
 }
