@@ -45,6 +45,34 @@ engine::Image* UiTest::MakeBox(engine::GameObject* parent, const std::string& na
     return img;
 }
 
+void UiTest::Press(engine::Vector2 p) {
+    _pointer = p;
+    engine::Input::InjectPointerDown(p);
+    Frames(1);
+}
+
+void UiTest::MoveTo(engine::Vector2 to, int steps) {
+    const engine::Vector2 from = _pointer;
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        _pointer = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        engine::Input::InjectPointerMove(_pointer);
+        Frames(1);
+    }
+}
+
+void UiTest::Release() {
+    engine::Input::InjectPointerUp(_pointer);
+    Frames(1);
+}
+
+void UiTest::DragTo(engine::Vector2 from, engine::Vector2 to, int steps) {
+    Press(from);
+    MoveTo(to, steps);
+    Frames(2);
+    Release();
+}
+
 engine::Color UiTest::PixelAt(float x, float y) {
     return renderer->ReadPixel(static_cast<int>(x), static_cast<int>(renderer->height() - 1 - static_cast<int>(y)));
 }

@@ -25,9 +25,19 @@ protected:
                            engine::Color color);
     // Rendered pixel at screen point (origin bottom-left).
     engine::Color PixelAt(float x, float y);
+    // Pointer gestures through injected input, one frame per step (screen points, bottom-left origin).
+    void Press(engine::Vector2 p);
+    void MoveTo(engine::Vector2 to, int steps = 8);
+    void Release();
+    engine::Vector2 pointer() const { return _pointer; }
+    // Press on `from`, move to `to` in steps, rest two frames (contacts settle), release.
+    void DragTo(engine::Vector2 from, engine::Vector2 to, int steps = 8);
     std::unique_ptr<engine::Renderer> renderer;
     engine::Camera* camera = nullptr;
     int width = 640, height = 400;
+
+private:
+    engine::Vector2 _pointer{};
 };
 
 // Compares a rendered picture with tests/fixtures/ui/<name>.png. When the reference is missing

@@ -128,34 +128,6 @@ Vector2 EditorTest::PlaceOf(InstructionItemBase* block) {
     return {c[1].x - r[1].x, r[1].y - c[1].y};
 }
 
-void EditorTest::Press(Vector2 p) {
-    _pointer = p;
-    engine::Input::InjectPointerDown(p);
-    Frames(1);
-}
-
-void EditorTest::MoveTo(Vector2 to, int steps) {
-    const Vector2 from = _pointer;
-    for (int i = 1; i <= steps; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(steps);
-        _pointer = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-        engine::Input::InjectPointerMove(_pointer);
-        Frames(1);
-    }
-}
-
-void EditorTest::Release() {
-    engine::Input::InjectPointerUp(_pointer);
-    Frames(1);
-}
-
-void EditorTest::DragTo(Vector2 from, Vector2 to, int steps) {
-    Press(from);
-    MoveTo(to, steps);
-    Frames(2);  // contacts settle while the finger rests
-    Release();
-}
-
 int EditorTest::StopFramesSent() const {
     int n = 0;
     for (const auto& f : frames)

@@ -58,13 +58,6 @@ protected:
     // The screen point (bottom-left origin) of a point `dx, dy` units right of and below the
     // block's top-left corner.
     engine::Vector2 ScreenOf(editor::blocks::InstructionItemBase* block, float dx = 30, float dy = 24);
-    // Pointer gestures, one frame per step.
-    void Press(engine::Vector2 p);
-    void MoveTo(engine::Vector2 to, int steps = 8);
-    void Release();
-    engine::Vector2 pointer() const { return _pointer; }
-    // Press on `from`, move to `to` in steps, release.
-    void DragTo(engine::Vector2 from, engine::Vector2 to, int steps = 8);
     // The block's top-left relative to the block root's top-left (y down positive).
     engine::Vector2 PlaceOf(editor::blocks::InstructionItemBase* block);
     // Frames recorded by the message controller that carry the stop message.
@@ -81,7 +74,6 @@ protected:
     std::vector<protocol::Bytes> frames;
 
 private:
-    engine::Vector2 _pointer{};
     std::string _oldRes;
     bool _hadRes = false;
 };

@@ -85,34 +85,6 @@ void WorkspaceTest::Tap(Vector2 p) {
     Release();
 }
 
-void WorkspaceTest::Press(Vector2 p) {
-    _pointer = p;
-    engine::Input::InjectPointerDown(p);
-    Frames(1);
-}
-
-void WorkspaceTest::MoveTo(Vector2 to, int steps) {
-    const Vector2 from = _pointer;
-    for (int i = 1; i <= steps; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(steps);
-        _pointer = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-        engine::Input::InjectPointerMove(_pointer);
-        Frames(1);
-    }
-}
-
-void WorkspaceTest::Release() {
-    engine::Input::InjectPointerUp(_pointer);
-    Frames(1);
-}
-
-void WorkspaceTest::DragTo(Vector2 from, Vector2 to, int steps) {
-    Press(from);
-    MoveTo(to, steps);
-    Frames(2);
-    Release();
-}
-
 void WorkspaceTest::Hold(double seconds) { Frames(static_cast<int>(seconds / 0.02 + 0.5) + 1); }
 
 InstructionItemBase* WorkspaceTest::DragFromPalette(const std::string& category, int32_t code, Vector2 to) {

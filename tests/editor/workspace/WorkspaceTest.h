@@ -31,11 +31,6 @@ protected:
     static engine::Vector2 Centre(engine::GameObject* go);
     void Tap(engine::GameObject* go);
     void Tap(engine::Vector2 p);
-    void Press(engine::Vector2 p);
-    void MoveTo(engine::Vector2 to, int steps = 8);
-    void Release();
-    engine::Vector2 pointer() const { return _pointer; }
-    void DragTo(engine::Vector2 from, engine::Vector2 to, int steps = 8);
     // Holds the pointer still for `seconds` of frames.
     void Hold(double seconds);
     // Opens a palette category by its toggle and drags its first template whose kind is `code`
@@ -62,7 +57,6 @@ protected:
     std::vector<protocol::Bytes> frames;
 
 private:
-    engine::Vector2 _pointer{};
     std::string _oldRes;
     bool _hadRes = false;
 };
