@@ -110,6 +110,7 @@ void ParameterInstructionItem::SetControlsInteractable(bool on) {
         if (d) d->SetInteractable(on);
     for (auto& f : _fields)
         if (f.button) f.button->SetInteractable(on);
+    if (_conditionButton) _conditionButton->SetInteractable(false);
 }
 
 void ParameterInstructionItem::RefreshControls() {
