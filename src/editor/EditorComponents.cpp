@@ -1,6 +1,7 @@
 #include "editor/EditorComponents.h"
 
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
+#include "editor/blocks/BlockIcon.h"
 #include "editor/blocks/BlockShape.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
@@ -74,6 +75,7 @@ void RegisterEditorComponents() {
         using engine::ComponentRegistry;
         ComponentRegistry::Register<blocks::AutoAdjustSizeInstructionsRoot>("AutoAdjustSizeInstructionsRoot");
         ComponentRegistry::Register<blocks::BlockShape>("BlockShape");
+        ComponentRegistry::Register<blocks::BlockIcon>("BlockIcon");
         ComponentRegistry::Register<blocks::InstructionRunningStateIndicator>("InstructionRunningStateIndicator");
         ComponentRegistry::Register<blocks::RunningStateIndicator>("RunningStateIndicator");
         ComponentRegistry::Register<blocks::MainProgramInstructionItem>("MainProgramInstructionItem");

@@ -94,7 +94,9 @@ void BlockShape::Relayout(InstructionItemBase& block) {
         x += w;
     }
     x += (shape == Shape::Condition) ? PADDING + headerH / 4 : PADDING;
-    const float width = std::max(minWidth, x);
+    float width = std::max(minWidth, x);
+    for (auto* label : armLabels)
+        if (label) width = std::max(width, PADDING + ItemWidth(label) + PADDING);
 
     float height = headerH;
     _mouths.clear();
@@ -103,7 +105,20 @@ void BlockShape::Relayout(InstructionItemBase& block) {
         for (auto slot : {InstructionItemBase::Link::IfTrue, InstructionItemBase::Link::IfFalse, InstructionItemBase::Link::Loop}) {
             engine::RectTransform* anchor = block.Anchor(slot);
             if (!anchor) continue;
-            if (!_mouths.empty()) y += FOOT_HEIGHT;
+            if (!_mouths.empty()) {
+                engine::RectTransform* label = _mouths.size() <= armLabels.size() ? armLabels[_mouths.size() - 1] : nullptr;
+                if (label && label->gameObject()->activeSelf()) {
+                    const float armH = std::max(FOOT_HEIGHT, label->size().y + 2 * ARM_LABEL_PADDING);
+                    const float w = ItemWidth(label);
+                    label->SetAnchors({0, 1}, {0, 1});
+                    if (label->size().x != w) label->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, w);
+                    const Vector2 p = label->pivot();
+                    label->SetAnchoredPosition({PADDING + p.x * w, -y - armH / 2 + (p.y - 0.5f) * label->size().y});
+                    y += armH;
+                } else {
+                    y += FOOT_HEIGHT;
+                }
+            }
             anchor->SetAnchors({0, 1}, {0, 1});
             anchor->SetAnchoredPosition({ARM_WIDTH + anchor->pivot().x * anchor->size().x,
                                          -y - (1 - anchor->pivot().y) * anchor->size().y});
@@ -136,6 +151,7 @@ void BlockShape::Transfer(engine::PrefabArchive& a) {
     a.Field("shape", shape);
     a.Field("minWidth", minWidth);
     a.Field("row", row);
+    a.Field("armLabels", armLabels);
     a.Field("shadeColor", shadeColor);
 }
 

@@ -15,7 +15,7 @@
 //
 // Layout (Relayout, run at start and whenever a slot's size changes): the header row's elements
 // go left to right with SPACING between them and vertically centred; the mouths follow below the
-// header; the block's rectangle takes the resulting size.
+// header, with the arm labels between them; the block's rectangle takes the resulting size.
 #include <vector>
 
 #include "platform/engine/ui/Graphic.h"
@@ -48,6 +48,10 @@ public:
     float minWidth = 120;
     // The header row, left to right (labels, fields, slot anchors).
     std::vector<engine::RectTransform*> row;
+    // Labels of the arms between mouths (the if-else's "else"): element i sits in the arm above
+    // mouth i + 1, at the left; that arm grows to hold it.
+    std::vector<engine::RectTransform*> armLabels;
+    static constexpr float ARM_LABEL_PADDING = 4;
     engine::Color shadeColor{0, 0, 0, 0.28f};  // the drop shadow while dragged
     // The lifted look while the block is dragged: a soft shadow further down and to the right.
     bool dropShadow = false;

@@ -23,6 +23,11 @@ public:
     virtual ~IValueKeypad() = default;
     virtual void Show(KeypadMode mode, engine::RectTransform* field, const std::string& text,
                       std::optional<program::IntRange> range, TextCallback onValueChanged, TextCallback onInputComplete) = 0;
+    // The operator blocks' form: decimal numbers of any size, said so by the range label.
+    virtual void ShowAlgorithm(KeypadMode mode, engine::RectTransform* field, const std::string& text,
+                               TextCallback onValueChanged, TextCallback onInputComplete) {
+        Show(mode, field, text, std::nullopt, std::move(onValueChanged), std::move(onInputComplete));
+    }
     // After Show: switches the minus key of the open keypad on or off (Show switches it on).
     virtual void SetMinusButtonEnable(bool /*enabled*/) {}
 };

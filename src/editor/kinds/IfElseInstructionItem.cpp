@@ -1,11 +1,13 @@
 #include "editor/kinds/IfElseInstructionItem.h"
 
 #include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/ui/Button.h"
 
 namespace editor::kinds {
 
 void IfElseInstructionItem::Transfer(engine::PrefabArchive& a) {
     InstructionItemBase::Transfer(a);
+    a.Field("ifConditionButton", ifConditionButton);
 }
 
 }  // namespace editor::kinds

@@ -3,15 +3,20 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
 namespace engine {
+class Button;
 class PrefabArchive;
-}
+}  // namespace engine
 
 namespace editor::kinds {
 
 class IfElseInstructionItem : public ParameterInstructionItem {
 public:
     IfElseInstructionItem() : ParameterInstructionItem(program::InstructionItemType::IfElseInstructionItem) {}
+    engine::Button* ifConditionButton = nullptr;  // the empty condition slot, never tappable
     void Transfer(engine::PrefabArchive& a);
+
+protected:
+    void BindControls() override { BindConditionButton(ifConditionButton); }
 };
 
 }  // namespace editor::kinds

@@ -4,15 +4,20 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
 namespace engine {
+class Button;
 class PrefabArchive;
-}
+}  // namespace engine
 
 namespace editor::kinds {
 
 class IfInstructionItem : public ParameterInstructionItem {
 public:
     IfInstructionItem() : ParameterInstructionItem(program::InstructionItemType::IfInstructionItem) {}
-    void Transfer(engine::PrefabArchive& a) { InstructionItemBase::Transfer(a); }
+    engine::Button* ifConditionButton = nullptr;  // the empty condition slot, never tappable
+    void Transfer(engine::PrefabArchive& a);
+
+protected:
+    void BindControls() override { BindConditionButton(ifConditionButton); }
 };
 
 }  // namespace editor::kinds

@@ -110,6 +110,7 @@ void ParameterInstructionItem::SetControlsInteractable(bool on) {
         if (d) d->SetInteractable(on);
     for (auto& f : _fields)
         if (f.button) f.button->SetInteractable(on);
+    if (_conditionButton) _conditionButton->SetInteractable(false);
 }
 
 void ParameterInstructionItem::RefreshControls() {
@@ -128,6 +129,10 @@ void ParameterInstructionItem::RefreshControls() {
     }
 }
 
+namespace {
+bool IsOperand(const std::string& fieldName) { return fieldName == "operand1" || fieldName == "operand2"; }
+}  // namespace
+
 void ParameterInstructionItem::ClickNumberField(size_t field) {
     blocks::IValueKeypad* keypad = numpad();
     const auto& fields = _model->numberFields();
@@ -135,14 +140,19 @@ void ParameterInstructionItem::ClickNumberField(size_t field) {
     OnKeypadOpening(field);
     const auto& f = fields[field];
     engine::Button* button = NumberButton(field);
-    keypad->Show(f.mode == program::NumberFieldModel::Mode::Integer ? blocks::KeypadMode::Int : blocks::KeypadMode::Float,
-                 button ? button->GetComponent<engine::RectTransform>() : nullptr, f.text, f.range,
-                 [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
-                     if (auto* self = w.get()) self->OnNumberChangedHandler(field, text);
-                 },
-                 [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
-                     if (auto* self = w.get()) self->OnNumberInputCompleteHandler(field, text);
-                 });
+    const auto mode = f.mode == program::NumberFieldModel::Mode::Integer ? blocks::KeypadMode::Int : blocks::KeypadMode::Float;
+    engine::RectTransform* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    auto changed = [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
+        if (auto* self = w.get()) self->OnNumberChangedHandler(field, text);
+    };
+    auto complete = [w = engine::WeakRef<ParameterInstructionItem>(this), field](const std::string& text) {
+        if (auto* self = w.get()) self->OnNumberInputCompleteHandler(field, text);
+    };
+    // An operand of an operator block takes any decimal number: its label says so.
+    if (IsOperand(f.name))
+        keypad->ShowAlgorithm(mode, rect, f.text, changed, complete);
+    else
+        keypad->Show(mode, rect, f.text, f.range, changed, complete);
     OnKeypadOpened(field, *keypad);
 }
 

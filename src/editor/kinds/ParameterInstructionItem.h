@@ -62,6 +62,9 @@ protected:
     virtual void BindControls() {}
     void BindOptionList(const std::string& name, engine::Dropdown* control);
     void BindNumberField(const std::string& name, engine::Button* button, engine::Text* text);
+    // The empty condition slot's button: it only shows where a yes/no block goes and never takes
+    // a tap (off on templates and placed blocks alike); the block's own gestures go through it.
+    void BindConditionButton(engine::Button* button) { _conditionButton = button; }
     // Called as a number field's keypad opens (kinds log here), and once it is open.
     virtual void OnKeypadOpening(size_t /*field*/) {}
     virtual void OnKeypadOpened(size_t /*field*/, blocks::IValueKeypad& /*keypad*/) {}
@@ -74,6 +77,7 @@ private:
         engine::Text* text = nullptr;
     };
     std::vector<Field> _fields;  // by model field index
+    engine::Button* _conditionButton = nullptr;
 
     void Init();
     void SetControlsInteractable(bool on);

@@ -3,15 +3,20 @@
 #include "editor/kinds/ParameterInstructionItem.h"
 
 namespace engine {
+class Button;
 class PrefabArchive;
-}
+}  // namespace engine
 
 namespace editor::kinds {
 
 class WaitUntilInstructionItem : public ParameterInstructionItem {
 public:
     WaitUntilInstructionItem() : ParameterInstructionItem(program::InstructionItemType::WaitUntilInstruction) {}
+    engine::Button* waitUntilConditionButton = nullptr;  // the empty condition slot, never tappable
     void Transfer(engine::PrefabArchive& a);
+
+protected:
+    void BindControls() override { BindConditionButton(waitUntilConditionButton); }
 };
 
 }  // namespace editor::kinds

@@ -119,10 +119,10 @@ editor::kinds::AdditionInstructionItem* TwoPlusThree(bbtest::EditorTest& t, edit
 
 TEST_F(InstructionItemBaseTest, TappingAValueBlockOnItsOwnShowsItsResultAndInASlotOnlyRunsIt) {
     auto* add = TwoPlusThree(*this, PlaceAs<editor::kinds::AdditionInstructionItem>("addition_instruction_item", 150, 60));
-    Press(ScreenOf(add, 96, 24));
+    Press(ScreenOf(add, 136, 24));
     Release();
     ASSERT_EQ(workspace->sensorResults, std::vector<float>{5});
-    Press(ScreenOf(add, 96, 24));
+    Press(ScreenOf(add, 136, 24));
     Release();
     EXPECT_EQ(workspace->sensorResults.size(), 2u);  // one bubble per tap, not one per earlier tap
 
@@ -132,7 +132,7 @@ TEST_F(InstructionItemBaseTest, TappingAValueBlockOnItsOwnShowsItsResultAndInASl
     Frames(1);
     int completions = 0;
     inSlot->Instruction()->onExecuteCompleteDelegate.Add([&](float) { ++completions; });
-    Press(ScreenOf(inSlot, 96, 24));
+    Press(ScreenOf(inSlot, 136, 24));
     Release();
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(workspace->sensorResults.size(), 2u);

@@ -2,6 +2,8 @@
 // panel in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/palette/BlockPalette.h"
 #include "editor/palette/InstructionCategoryPanel.h"
@@ -25,18 +27,20 @@ protected:
     // The 50 kinds in code order, top to bottom in four columns.
     void LayOutSheet() {
         palette->gameObject()->SetActive(false);
-        float x = 16, y = 16;
+        float x = 16, y = 16, columnWidth = 0;
         for (const program::BlockKind& kind : program::BlockKindCatalogue::Kinds()) {
             auto* b = Place(InstructionTypeItemStorage::LayoutOf(kind.code()), x, y);
             ASSERT_NE(b, nullptr);
             Frames(1);
-            const float h = b->rectTransform()->rect().height;
-            if (y + h > height - 16) {
-                x += 586;
+            const engine::Rect r = b->rectTransform()->rect();
+            if (y + r.height > height - 16) {  // next column, right of the widest block of this one
+                x += columnWidth + 40;
                 y = 16;
+                columnWidth = 0;
                 b->rectTransform()->SetAnchoredPosition({x, -y});
             }
-            y += h + 14;
+            columnWidth = std::max(columnWidth, r.width);
+            y += r.height + 14;
         }
         Frames(2);
     }

@@ -20,11 +20,11 @@ class MoveItemTest : public bbtest::EditorTest {};
 
 TEST_F(MoveItemTest, TheSpeedFieldOpensTheKeypadAndKeepsOnlyEntriesInRange) {
     bbtest::LogCapture log;
-    auto* move = PlaceAs<editor::kinds::MoveItem>("move_item", 120, 60);
+    auto* move = PlaceAs<editor::kinds::MoveItem>("move_item", 90, 60);
     auto* speed = static_cast<program::MovementInstuction*>(move->Instruction().get());
     engine::Vector3 c[4];
     move->speedButton->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-    Press({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+    Press({c[0].x + 12, (c[0].y + c[2].y) / 2});  // the field's left end: its right end is under the palette
     Release();
     ASSERT_EQ(keypad.openings.size(), 1u);
     EXPECT_EQ(keypad.openings[0].mode, KeypadMode::Int);

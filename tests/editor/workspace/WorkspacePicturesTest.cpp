@@ -77,7 +77,7 @@ TEST_P(WorkspacePictures, Locked) {
 TEST_P(WorkspacePictures, WithTheCopyMenu) {
     LoadProgram();
     InstructionItemBase* free = Top()[1];
-    Press(On(free, 98, 32));  // on the block, not on one of its fields
+    Press(On(free, 28, 24));  // on the block's picture, not on one of its fields
     Hold(1.2);
     Release();
     ASSERT_TRUE(Active("CopyMenu"));
