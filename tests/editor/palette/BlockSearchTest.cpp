@@ -99,7 +99,10 @@ TEST_F(BlockSearchTest, TypingInThePanelShowsTemplatesThatDragOutAsNewBlocks) {
     EXPECT_EQ(results[0]->initType(), editor::blocks::InstructionItemInitType::Template);
     EXPECT_FALSE(panel->noResults->activeSelf());
 
-    DragTo(ScreenOf(results[0], 20, 20), {250, 200});
+    // The results are shrunk to the panel's width: take the block by its left end, halfway down.
+    engine::Vector3 r[4];
+    results[0]->rectTransform()->GetWorldCorners(r);
+    DragTo(ScreenOf(results[0], 4, (r[1].y - r[0].y) / 2), {250, 200});
     const auto placed = BlocksOnRoot();
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0]->instructionItemType, 1001);

@@ -119,7 +119,7 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         host = std::make_unique<bbtest::ProjectTextHost>(blockRoot);
-        Place("main_program_instruction_item", 120, 20);
+        Place("main_program_instruction_item", 84, 20);  // left, so the move block's fields stay clear of the palette
         move = PlaceAs<editor::kinds::MoveItem>("move_item", 160, 200);
         history = std::make_unique<EditHistory>(*host);
     }
@@ -173,7 +173,7 @@ TEST_F(EditHistoryTest, EveryKindOfEditMadeByHandRoundTripsToTheSameProjectText)
              ASSERT_NE(m, nullptr);
              engine::Vector3 c[4];
              m->speedButton->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-             Press({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+             Press({c[0].x + 12, (c[0].y + c[2].y) / 2});  // the field's left end: its right end is under the palette
              Release();
              ASSERT_TRUE(keypad.onComplete);
              keypad.onComplete("35");

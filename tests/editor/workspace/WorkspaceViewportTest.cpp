@@ -221,7 +221,7 @@ TEST_F(WorkspaceViewportTest, ZoomedOutAndZoomedInPictures) {
     EXPECT_NEAR(viewport->zoom(), std::pow(WorkspaceViewport::WHEEL_STEP, -7.0f), 1e-3f);
     renderer->Render();
     EXPECT_EQ(bbtest::CompareWithReference(*renderer, "editor_workspace_zoomed_out"), "");
-    TwoFingers({420, 250}, {480, 250}, {360, 250}, {540, 250});  // on the empty area right of the loop
+    TwoFingers({450, 300}, {510, 300}, {390, 300}, {570, 300});  // on the empty area right of the loop
     EXPECT_GT(viewport->zoom(), 1.5f);
     renderer->Render();
     EXPECT_EQ(bbtest::CompareWithReference(*renderer, "editor_workspace_zoomed_in"), "");
