@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
     cli.add_option("--height", height, "Window height");
     cli.add_option("--robot", robot, "For this run: the robot's address (discovery, local and host addresses)")
         ->check(CLI::ValidIPV4);
-    cli.add_option("--setting", settings, "For this run: a setting KEY=VALUE (e.g. net_port_tcp=10086)");
+    // One KEY=VALUE per --setting (repeat the option for more), so a project file after it stays
+    // the positional.
+    cli.add_option("--setting", settings, "For this run: a setting KEY=VALUE (e.g. net_port_tcp=10086); repeatable")
+        ->allow_extra_args(false);
     cli.add_flag("--connect", connect, "Start a hotspot connection attempt at start");
     bool timing = false;
     cli.add_flag("--timing", timing, "Print when the first frame has been drawn (start-up measurements)");
