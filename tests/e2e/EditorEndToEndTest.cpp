@@ -21,9 +21,14 @@
 #include "editor/views/AutoDestroyTipsView.h"
 #include "editor/kinds/CompareLessThanInstructionItem.h"
 #include "editor/kinds/MoveItem.h"
+#include "editor/workspace/EditHistory.h"
+#include "editor/workspace/RecoveryAutosave.h"
+#include "editor/workspace/RecoveryOfferView.h"
 #include "editor/workspace/ScratchProgrammingView.h"
+#include "resources/FileUtil.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Toggle.h"
 #include "program/ScratchProgrammingProxy.h"
@@ -266,6 +271,63 @@ TEST_F(EditorEndToEndTest, AProjectFileGivenToTheAppOpensInTheEditorAndRunsThrou
     Frames(2);
     EXPECT_EQ(Lua("require('ScreenFlow').screen"), "home");
     EXPECT_EQ(ui::UIManager::instance()->GetView(ScratchProgrammingView::PATH), nullptr);
+}
+
+// A run that was killed left its workspace in the recovery project: the next start offers it on
+// the home screen, and "Get it back" opens it in the editor as a new program, kept by the
+// autosave. Without a recovery project the home screen opens alone.
+TEST_F(EditorEndToEndTest, AProgramLeftByAKilledRunIsOfferedAtStartAndComesBackInTheEditor) {
+    using editor::workspace::RecoveryAutosave;
+    using editor::workspace::RecoveryOfferView;
+    const std::string lost =
+        R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":260,"y":-180,)"
+        R"("subsequentInstructionString":"{\"instructionItemType\":1001,\"x\":0,\"y\":0,\"serializableInstructionItemData\":{\"keys\":[\"MoveDirectionIndex\",\"MoveSpeed\"],\"values\":[\"1\",\"35\"]}}"},)"
+        R"({"instructionItemType":5001,"x":820,"y":-400,)"
+        R"("serializableInstructionItemData":{"keys":["Operand1","Operand2"],"values":["",""]}}]})";
+    ASSERT_TRUE(resources::FileUtil::ReplaceFile(RecoveryAutosave::RecoveryPath(), lost.data(), lost.size()));
+    StartApp(1280, 800, "English");
+    auto* mgr = ui::UIManager::instance();
+    auto* offer = mgr->GetView<RecoveryOfferView>(RecoveryOfferView::PATH);
+    ASSERT_NE(offer, nullptr) << "no offer on the home screen";
+    EXPECT_GT(offer->canvas->sortingOrder, Home()->canvas->sortingOrder) << "the offer shows over the home screen";
+    EXPECT_EQ(ScratchProgrammingView::Current(), nullptr);
+
+    Tap(offer->restoreButton->gameObject());
+    Frames(3);
+    EXPECT_EQ(mgr->GetView(RecoveryOfferView::PATH), nullptr);
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr) << "the editor did not open";
+    EXPECT_EQ(Lua("require('ScreenFlow').screen"), "editor");
+    const auto expected = program::ProjectJson::Read(lost);
+    ASSERT_TRUE(expected.project);
+    EXPECT_EQ(view->GetCurrentProjectJsonString(), program::ProjectJson::Write(*expected.project));
+    ASSERT_NE(view->headBlock(), nullptr);
+    auto* move = view->headBlock()->subsequentInstructionItem();
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->instructionItemType, 1001);
+    EXPECT_EQ(view->projectName(), "") << "a recovered program has no name of its own";
+    EXPECT_FALSE(view->history()->CanUndo()) << "the recovered program is where the history starts";
+    // The next edit is autosaved over it.
+    InstructionItemBase* sum = nullptr;
+    for (auto* b : Blocks())
+        if (b->instructionItemType == 5001) sum = b;
+    ASSERT_NE(sum, nullptr);
+    pointer = TopLeft(sum->rectTransform()) + Vector2{12, -12};
+    engine::Input::InjectPointerDown(pointer);
+    Frames(1);
+    Move({900, 300}, 10);
+    Frames(2);
+    engine::Input::InjectPointerUp(pointer);
+    Frames(3);
+    EXPECT_EQ(RecoveryAutosave::ReadRecovery().value_or(""), view->GetCurrentProjectJsonString());
+    EXPECT_NE(view->GetCurrentProjectJsonString(), program::ProjectJson::Write(*expected.project));
+
+    // A start without a recovery project: the home screen alone.
+    engine::Scene::Current().Reset();
+    app::EntryScene::Shutdown();
+    RecoveryAutosave::RemoveRecovery();
+    StartApp(1280, 800, "English");
+    EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);
 }
 
 }  // namespace
