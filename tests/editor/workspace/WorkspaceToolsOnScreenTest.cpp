@@ -142,10 +142,33 @@ TEST_F(WorkspaceToolsOnScreenTest, CtrlWheelZoomsAroundThePointerAndAPlainDragOn
     ASSERT_TRUE(view->OpenProjectText(kProgram));
     Frames(3);
     InstructionItemBase* free = Find(MOVE, 1);
+    // Two fingers on the empty area: the points under them stay under them as they spread.
+    const Vector2 f0{950, 420}, f1{1100, 560};
+    const Vector2 under0 = Viewport().ContentPointAt(f0), under1 = Viewport().ContentPointAt(f1);
+    engine::Input::InjectPointerDown(f0, 0);
+    engine::Input::InjectPointerDown(f1, 1);
+    Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        engine::Input::InjectPointerMove(f0 - Vector2{6.0f * i, 6.0f * i}, 0);
+        engine::Input::InjectPointerMove(f1 + Vector2{6.0f * i, 6.0f * i}, 1);
+        Frames(1);
+    }
+    const Vector2 g0 = f0 - Vector2{60, 60}, g1 = f1 + Vector2{60, 60};
+    EXPECT_GT(Viewport().zoom(), 1.4f);
+    EXPECT_NEAR(Viewport().ContentPointAt(g0).x, under0.x, 4);
+    EXPECT_NEAR(Viewport().ContentPointAt(g0).y, under0.y, 4);
+    EXPECT_NEAR(Viewport().ContentPointAt(g1).x, under1.x, 4);
+    EXPECT_NEAR(Viewport().ContentPointAt(g1).y, under1.y, 4);
+    engine::Input::InjectPointerUp(g0, 0);
+    engine::Input::InjectPointerUp(g1, 1);
+    Frames(3);
+    EXPECT_EQ(History().undoCount(), 1u) << "a pinch is no edit";
+    Viewport().SetZoom(1.0f, {700, 400});
+
     const Vector2 at = On(free, 30, 20);
     engine::Input::InjectScroll(at, {0, 3}, true);
     Frames(2);
-    EXPECT_NEAR(Viewport().zoom(), 1.331f, 1e-3f);
+    EXPECT_NEAR(Viewport().zoom(), 1.331f, 1e-3f);  // 1.1 per notch
     EXPECT_NEAR(On(free, 0, 0).x + 30 * 1.331f, at.x, 1.0f) << "the point under the pointer stays";
     EXPECT_NEAR(On(free, 0, 0).y - 20 * 1.331f, at.y, 1.0f);
     engine::Input::InjectScroll(at, {0, -60}, true);
@@ -160,6 +183,16 @@ TEST_F(WorkspaceToolsOnScreenTest, CtrlWheelZoomsAroundThePointerAndAPlainDragOn
     EXPECT_NEAR(On(free, 0, 0).x, before.x - 100, 1.0f);
     EXPECT_NEAR(On(free, 0, 0).y, before.y + 100, 1.0f);
     EXPECT_EQ(free->rectTransform()->anchoredPosition().x, saved.x);
+
+    // Scrolled to the right, a block let go just right of the bin's column stays where it is.
+    Viewport().SetZoom(1.0f, {700, 400});
+    DragTo({700, 600}, {1100, 600}, 8);
+    const float column = Element("DeleteArea")->GetComponent<engine::RectTransform>()->worldRect().xMax();
+    DragTo(On(free), {column + 60, 500}, 100);
+    EXPECT_NEAR(On(free, 0, 0).x, column + 60 - 24, 14) << "no jump to the right";
+    // Let go with its left edge in the column (the finger outside it): it moves clear of it.
+    DragTo(On(free, 30, 20), {column + 4, 400}, 100);
+    EXPECT_NEAR(On(free, 0, 0).x, column, 1.0f);
 
     // "See all" brings every block into the workspace at no more than full size.
     Tap(view->viewportControls()->zoomFitButton->gameObject());
