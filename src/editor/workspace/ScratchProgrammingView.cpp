@@ -274,9 +274,13 @@ void ScratchProgrammingView::RecordEdit() {
 }
 
 void ScratchProgrammingView::RestoreProjectText(const std::string& text) {
-    // A step of the history: the blocks are replaced, the view stays.
+    // A step of the history: the blocks are replaced, the view stays. The keypad and the copy
+    // menu belonged to blocks that are gone.
     auto read = program::ProjectJson::Read(text);
-    if (read.project) LoadProject(*read.project);
+    if (!read.project) return;
+    if (auto* pad = _keypad ? _keypad->numpad() : nullptr; pad && pad->IsShown()) pad->Hide();
+    CloseCopyPasteMenu();
+    LoadProject(*read.project);
 }
 
 bool ScratchProgrammingView::OpenRecoveredProject(const std::string& projectText) {

@@ -123,6 +123,22 @@ TEST_F(WorkspaceToolsOnScreenTest, EachEditByHandIsOneStepThatUndoAndRedoTakeBac
     EXPECT_EQ(Text(), texts.back());
 }
 
+TEST_F(WorkspaceToolsOnScreenTest, AnUndoWhileTheKeypadIsOpenClosesItWithTheBlocksItBelongedTo) {
+    ASSERT_TRUE(view->OpenProjectText(kProgram));
+    Frames(3);
+    const std::string opened = Text();
+    DragTo(On(Find(MOVE, 1)), On(Find(MOVE, 1)) + Vector2{60, 60});
+    Frames(3);
+    auto* pad = view->gameObject()->GetComponentInChildren<editor::numpad::Numpad>(true);
+    Tap(Find(MOVE, 1)->gameObject()->Find("instruction/Speed"));
+    ASSERT_TRUE(pad->IsShown());
+    // (Ctrl+Z goes to the open keypad itself; the history can still be stepped from elsewhere.)
+    ASSERT_TRUE(History().Undo());
+    Frames(2);
+    EXPECT_EQ(Text(), opened);
+    EXPECT_FALSE(pad->IsShown());
+}
+
 TEST_F(WorkspaceToolsOnScreenTest, TheAutosaveFollowsEditsAndUndoButNeverWritesANamedProject) {
     RecoveryAutosave::RemoveRecovery();
     ASSERT_TRUE(view->OpenProjectText(kProgram));
