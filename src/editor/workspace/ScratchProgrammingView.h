@@ -74,6 +74,7 @@ public:
     static constexpr const char* OPEN_TIPS_FAIL = "ui.scratch_programming_view.open_tips_fail";
     static constexpr const char* OPEN_TIPS_NONE = "ui.scratch_programming_view.open_tips_none";
     static constexpr const char* OPEN_TIPS_UNKNOWN_BLOCKS = "ui.scratch_programming_view.open_tips_unknown_blocks";
+    static constexpr const char* AUTOSAVE_TIPS_FAIL = "ui.scratch.recovery.autosave_failed";
 
     // ---- layout fields ----
     engine::RectTransform* scanningBgImg = nullptr;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "editor/numpad/Numpad.h"
@@ -20,6 +22,7 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Text.h"
 #include "program/ScratchProgrammingProxy.h"
+#include "ui/LocalizationController.h"
 
 namespace {
 
@@ -152,6 +155,24 @@ TEST_F(WorkspaceToolsOnScreenTest, TheAutosaveFollowsEditsAndUndoButNeverWritesA
     Frames(60);
     EXPECT_EQ(RecoveryAutosave::ReadRecovery().value_or(""), opened) << "an undo is an edit for the autosave";
     EXPECT_FALSE(program::ScratchProgrammingProxy::IsProjectNameExist("Program"));
+}
+
+TEST_F(WorkspaceToolsOnScreenTest, AnAutosaveThatCannotBeWrittenIsShownOnceInWords) {
+    // The state directory lies under a plain file: nothing can be written there.
+    const std::string data = std::getenv("BOTBLOCKS_DATA_DIR");
+    const std::string blocked = data + "/plain_file";
+    std::ofstream(blocked) << "x";
+    setenv("BOTBLOCKS_DATA_DIR", (blocked + "/state").c_str(), 1);
+    DragTo(On(Find(HEAD)), On(Find(HEAD)) + Vector2{60, -40});
+    Frames(3);
+    EXPECT_EQ(TipText(), ui::LocalizationController::Get(view->AUTOSAVE_TIPS_FAIL));
+    Frames(300);  // the tip goes by itself
+    ASSERT_EQ(TipText(), "");
+    DragTo(On(Find(HEAD)), On(Find(HEAD)) + Vector2{40, 0});
+    Frames(60);
+    EXPECT_EQ(TipText(), "") << "not once a second while it keeps failing";
+    setenv("BOTBLOCKS_DATA_DIR", data.c_str(), 1);
+    EXPECT_FALSE(RecoveryAutosave::HasRecovery());
 }
 
 TEST_F(WorkspaceToolsOnScreenTest, CtrlWheelZoomsAroundThePointerAndAPlainDragOnTheEmptyAreaPans) {
