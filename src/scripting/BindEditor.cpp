@@ -1,10 +1,12 @@
 // Bindings of the block editor: the script-driven drag item, the pointer event relay, the
 // slot anchor's children-changed entry point and the editor screen's public operations (open a
-// project by name, path or text, the current project text, run, stop, download).
+// project by name, path or text, the current project text, run, stop, download), and the
+// recovery offer at start.
 #include "editor/EditorComponents.h"
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/drag/DragInstructItem.h"
 #include "editor/drag/InstructionItemEventHandler.h"
+#include "editor/workspace/RecoveryOfferView.h"
 #include "editor/workspace/ScratchProgrammingView.h"
 #include "platform/engine/input/EventData.h"
 #include "platform/script/LuaState.h"
@@ -75,6 +77,7 @@ void BindEditor(script::LuaState& lua) {
         .Method("OnOpenProjectHandler", &V::OnOpenProjectHandler)
         .Method("OpenProjectFile", &V::OpenProjectFile)
         .Method("OpenProjectText", &V::OpenProjectText)
+        .Method("OpenRecoveredProject", &V::OpenRecoveredProject)
         .Method("GetCurrentProjectJsonString", &V::GetCurrentProjectJsonString)
         .Method("isMainPanelEmpty", &V::isMainPanelEmpty)
         .Method("SaveProject", &V::SaveProject)
@@ -83,12 +86,23 @@ void BindEditor(script::LuaState& lua) {
         .Method("StopAllInstructions", &V::StopAllInstructions)
         .Method("Download", &V::DownloadProject)
         .Method("ClickOpenButton", &V::ClickOpenButton)
-        .Method("LeaveEditor", [](V&) {
+        .Method("LeaveEditor", [](V& v) {
+            v.SaveViewOfProject();
             if (auto* c = program::ScratchProgrammingController::instance()) c->LuaBackFromScratch();
         })
         .Method("OnBecameActive", &V::OnBecameActive)
         .Field("flowAttached", &V::flowAttached)
         .Property("connected", [](V& v) { return v.connected(); });
+
+    // The offer to bring back a program lost in a crash: open it (when a recovery project is
+    // there) with the function that opens the text in the editor; true when it opened.
+    using R = editor::workspace::RecoveryOfferView;
+    lua.Class<R>("RecoveryOfferView")
+        .Base<engine::Component>()
+        .Static("OpenIfNeeded", [](std::function<bool(std::string)> restore) {
+            if (!restore) return false;
+            return R::OpenIfNeeded([restore](const std::string& text) { return restore(text); }) != nullptr;
+        });
 }
 
 }  // namespace scripting

@@ -4,6 +4,11 @@
 // sends the program; the virtual robot runs the sent file.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +26,14 @@
 #include "editor/views/AutoDestroyTipsView.h"
 #include "editor/kinds/CompareLessThanInstructionItem.h"
 #include "editor/kinds/MoveItem.h"
+#include "editor/workspace/EditHistory.h"
+#include "editor/workspace/RecoveryAutosave.h"
+#include "editor/workspace/RecoveryOfferView.h"
 #include "editor/workspace/ScratchProgrammingView.h"
+#include "resources/FileUtil.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Toggle.h"
 #include "program/ScratchProgrammingProxy.h"
@@ -266,6 +276,124 @@ TEST_F(EditorEndToEndTest, AProjectFileGivenToTheAppOpensInTheEditorAndRunsThrou
     Frames(2);
     EXPECT_EQ(Lua("require('ScreenFlow').screen"), "home");
     EXPECT_EQ(ui::UIManager::instance()->GetView(ScratchProgrammingView::PATH), nullptr);
+}
+
+// A run that was killed left its workspace in the recovery project: the next start offers it on
+// the home screen, and "Get it back" opens it in the editor as a new program, kept by the
+// autosave. Without a recovery project the home screen opens alone.
+TEST_F(EditorEndToEndTest, AProgramLeftByAKilledRunIsOfferedAtStartAndComesBackInTheEditor) {
+    using editor::workspace::RecoveryAutosave;
+    using editor::workspace::RecoveryOfferView;
+    const std::string lost =
+        R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":260,"y":-180,)"
+        R"("subsequentInstructionString":"{\"instructionItemType\":1001,\"x\":0,\"y\":0,\"serializableInstructionItemData\":{\"keys\":[\"MoveDirectionIndex\",\"MoveSpeed\"],\"values\":[\"1\",\"35\"]}}"},)"
+        R"({"instructionItemType":5001,"x":820,"y":-400,)"
+        R"("serializableInstructionItemData":{"keys":["Operand1","Operand2"],"values":["",""]}}]})";
+    ASSERT_TRUE(resources::FileUtil::ReplaceFile(RecoveryAutosave::RecoveryPath(), lost.data(), lost.size()));
+    StartApp(1280, 800, "English");
+    auto* mgr = ui::UIManager::instance();
+    auto* offer = mgr->GetView<RecoveryOfferView>(RecoveryOfferView::PATH);
+    ASSERT_NE(offer, nullptr) << "no offer on the home screen";
+    EXPECT_GT(offer->canvas->sortingOrder, Home()->canvas->sortingOrder) << "the offer shows over the home screen";
+    EXPECT_EQ(ScratchProgrammingView::Current(), nullptr);
+
+    Tap(offer->restoreButton->gameObject());
+    Frames(3);
+    EXPECT_EQ(mgr->GetView(RecoveryOfferView::PATH), nullptr);
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr) << "the editor did not open";
+    EXPECT_EQ(Lua("require('ScreenFlow').screen"), "editor");
+    const auto expected = program::ProjectJson::Read(lost);
+    ASSERT_TRUE(expected.project);
+    EXPECT_EQ(view->GetCurrentProjectJsonString(), program::ProjectJson::Write(*expected.project));
+    ASSERT_NE(view->headBlock(), nullptr);
+    auto* move = view->headBlock()->subsequentInstructionItem();
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->instructionItemType, 1001);
+    EXPECT_EQ(view->projectName(), "") << "a recovered program has no name of its own";
+    EXPECT_FALSE(view->history()->CanUndo()) << "the recovered program is where the history starts";
+    // The next edit is autosaved over it.
+    InstructionItemBase* sum = nullptr;
+    for (auto* b : Blocks())
+        if (b->instructionItemType == 5001) sum = b;
+    ASSERT_NE(sum, nullptr);
+    pointer = TopLeft(sum->rectTransform()) + Vector2{12, -12};
+    engine::Input::InjectPointerDown(pointer);
+    Frames(1);
+    Move({900, 300}, 10);
+    Frames(2);
+    engine::Input::InjectPointerUp(pointer);
+    Frames(3);
+    EXPECT_EQ(RecoveryAutosave::ReadRecovery().value_or(""), view->GetCurrentProjectJsonString());
+    EXPECT_NE(view->GetCurrentProjectJsonString(), program::ProjectJson::Write(*expected.project));
+
+    // A start without a recovery project: the home screen alone.
+    engine::Scene::Current().Reset();
+    app::EntryScene::Shutdown();
+    RecoveryAutosave::RemoveRecovery();
+    StartApp(1280, 800, "English");
+    EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);
+}
+
+// The app killed (SIGKILL, a child process of the test) while a child edits in the editor: the
+// next start offers the work, and "Get it back" shows the last edit.
+TEST_F(EditorEndToEndTest, KilledWhileEditingTheNextStartBringsTheLastEditBack) {
+    using editor::workspace::RecoveryAutosave;
+    using editor::workspace::RecoveryOfferView;
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFd[0]);
+        StartApp(1280, 800, "English");
+        Tap(HomeElement("Actions/NewProjectBtn"));
+        Frames(3);
+        view = ScratchProgrammingView::Current();
+        if (!view) _exit(3);
+        InstructionItemBase* move = FromPalette("Move", 1001, {700, 300});
+        if (!move) _exit(4);
+        pointer = TopLeft(move->rectTransform()) + Vector2{20, -20};
+        engine::Input::InjectPointerDown(pointer);
+        Frames(1);
+        Move({820, 420}, 12);
+        engine::Input::InjectPointerUp(pointer);
+        Frames(60);  // the autosave's second write is due within a second
+        const std::string text = view->GetCurrentProjectJsonString();
+        const std::string msg = std::to_string(text.size()) + "\n" + text;
+        (void)!write(pipeFd[1], msg.data(), msg.size());
+        for (;;) pause();
+    }
+    close(pipeFd[1]);
+    std::string got;
+    char buf[4096];
+    for (int rounds = 0; rounds < 300; ++rounds) {  // at most 30 s
+        pollfd p{pipeFd[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(pipeFd[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+        const size_t nl = got.find('\n');
+        if (nl != std::string::npos && got.size() - nl - 1 >= std::stoul(got.substr(0, nl))) break;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the editing run ended by itself";
+    const size_t nl = got.find('\n');
+    ASSERT_NE(nl, std::string::npos) << "the editing run said nothing";
+    const std::string lastEdit = got.substr(nl + 1);
+
+    StartApp(1280, 800, "English");
+    auto* offer = ui::UIManager::instance()->GetView<RecoveryOfferView>(RecoveryOfferView::PATH);
+    ASSERT_NE(offer, nullptr) << "no offer after the kill";
+    Tap(offer->restoreButton->gameObject());
+    Frames(3);
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCurrentProjectJsonString(), lastEdit);
+    EXPECT_EQ(Blocks().size(), 2u) << "the head block and the dragged move block";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 --
 --   start-up check (the update view) -> home -> connection view when asked -> editor
 --
--- The home screen opens once the start-up check is over. Its buttons: connect opens the
+-- The home screen opens once the start-up check is over. When the app did not end cleanly last
+-- time and the editor's recovery project is there, the home screen opens with the offer to get
+-- the program back over it ("Get it back" opens it in the editor as a new, unnamed program). Its buttons: connect opens the
 -- connection view; new project and open project open the editor (a project file given on the
 -- command line goes to the editor at once). ScreenFlow.NeedRobot() is for the editor: it opens
 -- the connection view over it. ScreenFlow.Back() (Escape and the system back key) closes the top
@@ -20,6 +22,8 @@ ScreenFlow = {
     EDITOR = "Scratch/ui/scratch_programming_view",
     CONTROLLER = "ui/controller/controller_view",
     CONTROLLER_SCENE = "cerida",
+    RECOVERY = "ui/scratch/recovery_offer_view",
+    recoveryOffered = false,
     started = false, time = 0,
     home = nil,          -- the home view's object once open
     screen = nil,        -- "home", "editor" or "controller"
@@ -72,6 +76,7 @@ function ScreenFlow.Start()
     log("screen flow started")
     watchDialog(ScreenFlow.SCANNING)
     watchDialog(ScreenFlow.PASSWORD)
+    watchDialog(ScreenFlow.RECOVERY)
     ScreenFlow.TryShowHome()
 end
 
@@ -97,7 +102,30 @@ function ScreenFlow.ShowHome()
     onClick(view, "Actions/OpenProjectBtn", function() ScreenFlow.OpenEditor("open") end)
     onClick(view, "TitleBar/Title", function() ScreenFlow.TapTitle() end)
     local file = AppFlow and AppFlow.projectFile or ""
-    if file ~= "" then ScreenFlow.OpenEditor(file) end
+    if file ~= "" then ScreenFlow.OpenEditor(file)
+    else ScreenFlow.OfferRecovery() end
+end
+
+-- Once per run, on the home screen: the offer to bring back the program of a run that did not
+-- end cleanly (nothing shows when there is none).
+function ScreenFlow.OfferRecovery()
+    if ScreenFlow.recoveryOffered then return false end
+    ScreenFlow.recoveryOffered = true
+    if not (RecoveryOfferView and RecoveryOfferView.OpenIfNeeded) then return false end
+    local ok, shown = pcall(RecoveryOfferView.OpenIfNeeded, function(projectText)
+        return ScreenFlow.OpenRecovered(projectText)
+    end)
+    if not ok then log("screen flow: no recovery offer: {0}", tostring(shown)) end
+    return ok and shown
+end
+
+-- "Get it back": the editor opens with the recovered program (false keeps the offer open with a
+-- line saying it could not).
+function ScreenFlow.OpenRecovered(projectText)
+    if ScreenFlow.screen ~= "editor" and not ScreenFlow.OpenEditor(nil) then return false end
+    local editor = ScratchProgrammingView and ScratchProgrammingView.Current()
+    if not editor then return false end
+    return editor:OpenRecoveredProject(projectText) and true or false
 end
 
 function ScreenFlow.OpenConnection()

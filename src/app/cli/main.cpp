@@ -20,6 +20,8 @@
 #include "app/EntryScene.h"
 #include "app/RunSettings.h"
 #include "connection/ScanningController.h"
+#include "editor/workspace/RecoveryAutosave.h"
+#include "editor/workspace/RecoveryOfferView.h"
 #include "resources/ResChecker.h"
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Paths.h"
@@ -146,6 +148,9 @@ int main(int argc, char** argv) {
         return (!checked || (connect && !reported)) && elapsed() < connectWait;
     });
     if (connect && !reported) std::printf("botblocks: no robot connected within %.1f s\n", connectWait);
+    // A clean end: the editor's recovery project goes (unless its offer is still unanswered).
+    if (auto* mgr = ui::UIManager::instance(); !mgr || !mgr->GetView(editor::workspace::RecoveryOfferView::PATH))
+        editor::workspace::RecoveryAutosave::RemoveRecovery();
     renderer->SetAutoRender(false);
 
     int rc = 0;

@@ -85,8 +85,9 @@ program::SerializableInstructionItemPtr InstructionItemBase::GetSerializableInst
     auto item = std::make_shared<program::SerializableInstructionItem>();
     item->instructionItemType = instructionItemType;
     if (engine::RectTransform* rect = rectTransform()) {
-        item->x = rect->anchoredPosition().x;
-        item->y = rect->anchoredPosition().y;
+        // +0: a block resting at -0 would write "-0", which reads back as 0.
+        item->x = rect->anchoredPosition().x + 0.0f;
+        item->y = rect->anchoredPosition().y + 0.0f;
     }
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const auto slot = static_cast<Link>(i);

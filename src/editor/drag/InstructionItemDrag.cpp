@@ -102,7 +102,15 @@ void InstructionItemDrag::BeginFromTemplate(engine::PointerEventData& e) {
     copyDrag->scratchProgrammingView = view;
     copyDrag->instructionItemType = InstructionItemInitType::Instance;
     copyDrag->isDragging = true;
-    copyDrag->_offset = PointerWorld(e) - _rect->position();
+    // The same point of the block stays under the finger when the copy is drawn at another
+    // scale than the template (a shrunk search result, a zoomed workspace).
+    engine::Vector3 from[4], to[4];
+    _rect->GetWorldCorners(from);
+    copyRect->GetWorldCorners(to);
+    const float fromWidth = from[2].x - from[0].x, toWidth = to[2].x - to[0].x;
+    const float k = fromWidth > 0 && toWidth > 0 ? toWidth / fromWidth : 1.0f;
+    const engine::Vector3 grip = PointerWorld(e) - _rect->position();
+    copyDrag->_offset = {grip.x * k, grip.y * k, grip.z};
     copyDrag->SetHeld(true);
     blocks::BlockDrawing::SetStackMoving(root, copy, true);
     e.pointerDrag = engine::WeakRef<engine::GameObject>(copy);

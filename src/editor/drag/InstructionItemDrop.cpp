@@ -28,10 +28,17 @@ void InstructionItemDrop::Drop(InstructionItemBase& d, engine::PointerEventData&
         return;
     }
     if (bin) {
+        // Not left under the bin's column: the block's left edge goes to the column's right edge
+        // (on screen, so that it holds at any zoom and scroll of the workspace).
         engine::RectTransform* rect = d.rectTransform();
-        const float binWidth = bin->rect().width;
-        engine::Vector2 p = rect->anchoredPosition();
-        if (p.x < binWidth) rect->SetAnchoredPosition({binWidth, p.y});
+        engine::Vector3 b[4], r[4];
+        bin->GetWorldCorners(b);
+        rect->GetWorldCorners(r);
+        const float over = b[2].x - r[0].x;
+        if (over > 0) {
+            const engine::Vector3 at = rect->position();
+            rect->SetPosition({at.x + over, at.y, at.z});
+        }
     }
     if (AdsorbCollider* target = d.touchedAdsorbCollider.get()) {
         InstructionItemBase* k = target->instructionItemBase;

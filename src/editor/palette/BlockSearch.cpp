@@ -61,6 +61,9 @@ const std::vector<std::string>& BlockSearch::DefaultLayouts() {
 }
 
 bool BlockSearch::AddLayout(const std::string& layout) {
+    // A layout the index has already (the default list and the palette name the same ones).
+    for (const auto& t : _templates)
+        if (t.layout == layout) return true;
     std::vector<uint8_t> bytes;
     if (!engine::AssetSource::Load("ui/scratch/blocks/" + layout + ".json", bytes)) return false;
     auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);

@@ -47,6 +47,7 @@ bool EditHistory::Record() {
     _undo.push_back(Between(text, _current));
     _stepBytes += _undo.back().insert.size();
     _current = std::move(text);
+    ++_version;
     Trim();
     if (!couldUndo || couldRedo) onChanged.Invoke();
     return true;
@@ -69,6 +70,7 @@ bool EditHistory::Step(std::vector<Delta>& from, std::vector<Delta>& to) {
     to.push_back(Apply(from.back()));
     _stepBytes += to.back().insert.size();
     from.pop_back();
+    ++_version;
     _restoring = true;
     _host.RestoreProjectText(_current);
     _restoring = false;

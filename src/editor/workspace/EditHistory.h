@@ -8,6 +8,7 @@
 // steps together stay within `maxBytes` (a guard for huge programs whose edits renumber much of
 // the text); the oldest go first.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     size_t undoCount() const { return _undo.size(); }
     size_t redoCount() const { return _redo.size(); }
     const std::string& currentText() const { return _current; }
+    // Changes with every step recorded, undone or redone (the autosave follows it).
+    uint64_t version() const { return _version; }
     // Bytes held by the steps and the current text.
     size_t MemoryBytes() const;
 
@@ -62,6 +65,7 @@ private:
     std::string _current;
     std::vector<Delta> _undo, _redo;  // newest last
     bool _restoring = false;
+    uint64_t _version = 0;
 };
 
 }  // namespace editor::workspace

@@ -43,8 +43,13 @@ bool RecoveryAutosave::Flush() {
     auto r = resources::FileUtil::ReplaceFile(RecoveryPath(), text.data(), text.size());
     if (!r) {
         shell::DebugUtil::MyLogError("recovery project not written: {0}", r.error);
+        if (!_failing) {
+            _failing = true;
+            onWriteFailed.Invoke();
+        }
         return false;
     }
+    _failing = false;
     ++_writes;
     return true;
 }

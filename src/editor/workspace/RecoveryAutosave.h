@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/core/CallbackList.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/Component.h"
 
@@ -31,6 +32,9 @@ public:
     // A clean exit or a finished recovery: the recovery file goes.
     void Discard();
     int writes() const { return _writes; }
+    // A write failed (the first failure after a good write or since the start; the next
+    // failures stay quiet until a write succeeds again).
+    engine::CallbackList<void()> onWriteFailed;
 
     static std::string RecoveryPath();
     static bool HasRecovery();
@@ -48,6 +52,7 @@ private:
     bool _wrote = false;
     double _lastWrite = 0;
     int _writes = 0;
+    bool _failing = false;
     void OnApplicationPause(bool paused);
 };
 

@@ -9,7 +9,12 @@
 #include "editor/numpad/Numpad.h"
 #include "editor/views/AutoDestroyTipsView.h"
 #include "editor/views/SensorResultView.h"
+#include "editor/workspace/EditHistory.h"
+#include "editor/workspace/EditHistoryControls.h"
 #include "editor/workspace/NumpadKeypad.h"
+#include "editor/workspace/RecoveryAutosave.h"
+#include "editor/workspace/WorkspaceViewport.h"
+#include "editor/workspace/WorkspaceViewportControls.h"
 #include "host/CallManager.h"
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Delegate.h"
@@ -17,7 +22,9 @@
 #include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Clock.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/LongPressTrigger.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -31,6 +38,7 @@
 #include "editor/dialogs/OpenProjectView.h"
 #include "editor/dialogs/SaveProjectView.h"
 #include "editor/palette/BlockPalette.h"
+#include "editor/palette/BlockSearchPanel.h"
 #include "editor/palette/InstructionCategoryPanel.h"
 #include "ui/LocalizationController.h"
 #include "ui/UIManager.h"
@@ -104,7 +112,8 @@ void ScratchProgrammingView::Awake() {
                                                 {implementModuleToggle, implementModulePanel},
                                                 {specialModuleToggle, specialModulePanel},
                                                 {logicModuleToggle, logicModulePanel},
-                                                {algorithmModuleToggle, algorithmModulePanel}};
+                                                {algorithmModuleToggle, algorithmModulePanel},
+                                                {searchModuleToggle, searchModulePanel}};
     PopulatePalette(moveModulePanel, program::BlockFamily::Motion);
     PopulatePalette(implementModulePanel, program::BlockFamily::SoundAndLight);
     PopulatePalette(specialModulePanel, program::BlockFamily::Sensor);
@@ -147,6 +156,62 @@ void ScratchProgrammingView::Awake() {
     if (instructionRoot) blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
     if (auto* pad = numpad::Numpad::Create(gameObject())) _keypad = std::make_unique<NumpadKeypad>(pad);
     EnsureHeadBlock();
+    PlaceWorkspaceTools();
+}
+
+// The undo/redo buttons in the top bar, the zoom buttons on the workspace, the search in the
+// palette, the history and the autosave. Each piece is a layout of its own, placed in its slot.
+void ScratchProgrammingView::PlaceWorkspaceTools() {
+    auto place = [](const char* layout, engine::RectTransform* slot) -> engine::GameObject* {
+        if (!slot) return nullptr;
+        std::string err;
+        auto prefab = engine::Prefab::Load(layout, &err);
+        engine::GameObject* go = prefab ? prefab->Instantiate(slot->gameObject()) : nullptr;
+        if (!go) {
+            DebugUtil::MyLogError("[ScratchProgrammingView] no {0}: {1}", layout, err);
+            return nullptr;
+        }
+        if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+            rt->SetAnchors({0, 0}, {1, 1});
+            rt->SetPivot({0.5f, 0.5f});
+            rt->SetSizeDelta({0, 0});
+            rt->SetAnchoredPosition({0, 0});
+        }
+        return go;
+    };
+    _history = std::make_unique<EditHistory>(*this);
+    if (auto* go = place(EditHistoryControls::PATH, historySlot)) {
+        _historyControls = go->GetComponent<EditHistoryControls>();
+        if (_historyControls) _historyControls->SetHistory(_history.get());
+    }
+    if (auto* go = place(WorkspaceViewportControls::PATH, viewControlsSlot)) {
+        _viewportControls = go->GetComponent<WorkspaceViewportControls>();
+        if (_viewportControls) {
+            _viewportControls->SetViewport(workspaceViewport);
+            _viewportControls->onTidiedUp.Add(Delegate<void()>::Member(this, &ScratchProgrammingView::NoteEdit));
+        }
+    }
+    if (searchModulePanel) {
+        auto* panelRect = searchModulePanel->GetComponent<engine::RectTransform>();
+        if (auto* go = place(palette::BlockSearchPanel::PATH, panelRect)) {
+            _searchPanel = go->GetComponent<palette::BlockSearchPanel>();
+            // Below the panel's coloured edge, like the other panels' columns.
+            if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+                rt->SetSizeDelta({0, -6});
+                rt->SetAnchoredPosition({0, -3});
+            }
+            // Every template the palette shows can be found.
+            if (_searchPanel)
+                for (auto& [toggle, panel] : instructionCategoryTogglePanelDictionary)
+                    if (panel && panel != searchModulePanel)
+                        for (auto* category : panel->GetComponentsInChildren<palette::InstructionCategoryPanel>(true))
+                            _searchPanel->search().AddLayouts(category->blocks);
+        }
+    }
+    _autosave = gameObject()->AddComponent<RecoveryAutosave>();
+    _autosave->SetHost(this);
+    _autosave->onWriteFailed.Add(Delegate<void()>::Keyed(this, 2, [this] { ShowTips(AUTOSAVE_TIPS_FAIL); }));
+    _resetFrame = engine::Time::frameCount() + 1;
 }
 
 void ScratchProgrammingView::OnEnable() {
@@ -170,6 +235,92 @@ void ScratchProgrammingView::OnBecameActive() {
     auto* recv = host::RecvDataManager::instance();
     SetConnect(recv && recv->IsConnected());
     if (shell::Adapter::lastSceneName == CONTROLLER_SCENE) OpenDefaultProject();
+}
+
+void ScratchProgrammingView::LateUpdate() {
+    const int64_t frame = engine::Time::frameCount();
+    if (_history && _resetFrame >= 0 && frame >= _resetFrame) {
+        // The blocks of the opening program have taken their places: the history starts here.
+        _resetFrame = -1;
+        _recordFrame = -1;
+        _history->Reset();
+        _autosavedVersion = _history->version();
+    }
+    // A hand lifted (the last finger or the mouse button) or typing ended may have edited the
+    // program: a drop, a move, a delete, a keypad or list choice, a paste, a text, a tidy-up.
+    // Recording finds an unchanged text (a tap, a run, a download) no step.
+    const bool down = engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0);
+    const bool typing = engine::Input::textInputActive();
+    if ((_pointerWasDown && !down) || (_wasTyping && !typing)) NoteEdit();
+    _pointerWasDown = down;
+    _wasTyping = typing;
+    if (_recordFrame >= 0 && frame >= _recordFrame && !down) {
+        _recordFrame = -1;
+        RecordEdit();
+    }
+    // Undo and redo are edits for the autosave too.
+    if (_history && _autosave && _history->version() != _autosavedVersion) {
+        _autosavedVersion = _history->version();
+        _autosave->MarkEdited();
+    }
+}
+
+void ScratchProgrammingView::NoteEdit() {
+    const int64_t at = engine::Time::frameCount() + 1;
+    if (_recordFrame < 0 || _recordFrame > at) _recordFrame = at;
+}
+
+void ScratchProgrammingView::RecordEdit() {
+    if (_history && _resetFrame < 0) _history->Record();
+}
+
+void ScratchProgrammingView::RestoreProjectText(const std::string& text) {
+    // A step of the history: the blocks are replaced, the view stays. The keypad and the copy
+    // menu belonged to blocks that are gone.
+    auto read = program::ProjectJson::Read(text);
+    if (!read.project) return;
+    if (auto* pad = _keypad ? _keypad->numpad() : nullptr; pad && pad->IsShown()) pad->Hide();
+    CloseCopyPasteMenu();
+    LoadProject(*read.project);
+}
+
+bool ScratchProgrammingView::OpenRecoveredProject(const std::string& projectText) {
+    auto read = program::ProjectJson::Read(projectText);
+    if (!read.project) return false;
+    SwitchProject("");
+    LoadProject(*read.project);
+    NoteEdit();
+    return true;
+}
+
+std::string ScratchProgrammingView::projectName() {
+    // A save through the save dialog names the program too.
+    const std::string last = ScratchProgrammingProxy::LastSavedFileName();
+    if (last != _lastSavedSeen) {
+        _lastSavedSeen = last;
+        _projectName = last;
+    }
+    return _projectName;
+}
+
+void ScratchProgrammingView::SaveViewOfProject() {
+    const std::string name = projectName();
+    if (workspaceViewport && !name.empty()) workspaceViewport->SaveView(name);
+}
+
+void ScratchProgrammingView::SwitchProject(const std::string& name) {
+    SaveViewOfProject();
+    _projectName = name;
+    _lastSavedSeen = ScratchProgrammingProxy::LastSavedFileName();
+    if (!workspaceViewport) return;
+    if (name.empty() || !workspaceViewport->RestoreView(name)) {
+        // A program without a kept view starts at the unzoomed top-left.
+        if (auto* root = instructionRoot) {
+            const engine::Vector3 sc = root->localScale();
+            root->SetLocalScale({1, 1, sc.z});
+            root->SetAnchoredPosition({0, 0});
+        }
+    }
 }
 
 void ScratchProgrammingView::OnDestroy() {
@@ -258,6 +409,8 @@ void ScratchProgrammingView::OnInstructionCategoryChanged(bool) {
         any = any || on;
     }
     if (any && closeAllButton) closeAllButton->gameObject()->SetActive(true);
+    if (_searchPanel && _searchPanel->searchField && searchModulePanel && searchModulePanel->activeSelf())
+        _searchPanel->searchField->ActivateInputField();
 }
 
 void ScratchProgrammingView::CloseAllInstrctionCategoryPanels() {
@@ -278,6 +431,7 @@ void ScratchProgrammingView::OnBeginEditInstruction(InstructionItemBase* item) {
 }
 
 void ScratchProgrammingView::OnEndEditInstruction(InstructionItemBase*) {
+    NoteEdit();
     if (deleteAreaRect) deleteAreaRect->gameObject()->SetActive(false);
 }
 
@@ -486,6 +640,10 @@ bool ScratchProgrammingView::SaveProject(const std::string& projectName) {
     resources::FileResult r = c ? c->SaveProject(projectName, GetCurrentProjectJsonString())
                                 : resources::FileResult::Fail("no run control");
     if (!r.ok) DebugUtil::MyLogError("[SAVE PROJECT] {0}", r.error);
+    if (r.ok) {
+        _projectName = projectName;
+        SaveViewOfProject();
+    }
     ShowTips(r.ok ? SAVE_TIPS_SUCCESS : SAVE_TIPS_FAIL);
     return r.ok;
 }
@@ -507,13 +665,20 @@ bool ScratchProgrammingView::OnOpenProjectHandler(const std::string& projectName
         DebugUtil::MyLogWarning("[OnOpenProjectHandler] project {0} cannot be read", projectName);
         return false;
     }
+    SwitchProject(projectName);
     LoadProject(*project);
+    NoteEdit();
     if (auto* mgr = ui::UIManager::instance()) mgr->CloseView(OPEN_PROJECT_VIEW_PATH);
     return true;
 }
 
-bool ScratchProgrammingView::OpenProjectJsonString(const std::string& /*projectName*/, const std::string& projectJsonString) {
-    return OpenProjectText(projectJsonString);
+bool ScratchProgrammingView::OpenProjectJsonString(const std::string& projectName, const std::string& projectJsonString) {
+    auto read = program::ProjectJson::Read(projectJsonString);
+    if (!read.project) return false;
+    SwitchProject(projectName);
+    LoadProject(*read.project);
+    NoteEdit();
+    return true;
 }
 
 bool ScratchProgrammingView::OpenProjectFile(const std::string& path) {
@@ -529,7 +694,9 @@ bool ScratchProgrammingView::OpenProjectFile(const std::string& path) {
 bool ScratchProgrammingView::OpenProjectText(const std::string& projectJsonString) {
     auto read = program::ProjectJson::Read(projectJsonString);
     if (!read.project) return false;
+    SwitchProject("");
     LoadProject(*read.project);
+    NoteEdit();
     return true;
 }
 
@@ -624,6 +791,7 @@ void ScratchProgrammingView::OnClickPasteHandler() {
         made->rectTransform()->SetPosition({at.x, at.y, made->rectTransform()->position().z});
     }
     made->SetDoNotLoadDefaultDataRecursively();
+    NoteEdit();
 }
 
 InstructionItemBase* ScratchProgrammingView::currentEditInstructionItem() const {
@@ -690,6 +858,11 @@ void ScratchProgrammingView::Transfer(engine::PrefabArchive& a) {
     a.Field("openButton", openButton);
     a.Field("controllerButton", controllerButton);
     a.Field("scanQRCodeButton", scanQRCodeButton);
+    a.Field("searchModuleToggle", searchModuleToggle);
+    a.Field("searchModulePanel", searchModulePanel);
+    a.Field("historySlot", historySlot);
+    a.Field("viewControlsSlot", viewControlsSlot);
+    a.Field("workspaceViewport", workspaceViewport);
 }
 
 }  // namespace editor::workspace

@@ -20,6 +20,7 @@
 
 #include "editor/dialogs/IProjectDialogHost.h"
 #include "editor/workspace/BlockWorkspace.h"
+#include "editor/workspace/IEditHistoryHost.h"
 #include "platform/engine/core/CallbackList.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/WeakRef.h"
@@ -43,11 +44,23 @@ namespace editor::blocks {
 class MainProgramInstructionItem;
 }
 
+namespace editor::palette {
+class BlockSearchPanel;
+}
+
 namespace editor::workspace {
 
+class EditHistory;
+class EditHistoryControls;
 class NumpadKeypad;
+class RecoveryAutosave;
+class WorkspaceViewport;
+class WorkspaceViewportControls;
 
-class ScratchProgrammingView : public BlockWorkspace, public program::IScratchProgramView, public dialogs::IProjectDialogHost {
+class ScratchProgrammingView : public BlockWorkspace,
+                               public program::IScratchProgramView,
+                               public dialogs::IProjectDialogHost,
+                               public IEditHistoryHost {
 public:
     static constexpr const char* PATH = "Scratch/ui/scratch_programming_view";
     static constexpr const char* OPEN_PROJECT_VIEW_PATH = "ui/scratch/open_project_view";
@@ -61,6 +74,7 @@ public:
     static constexpr const char* OPEN_TIPS_FAIL = "ui.scratch_programming_view.open_tips_fail";
     static constexpr const char* OPEN_TIPS_NONE = "ui.scratch_programming_view.open_tips_none";
     static constexpr const char* OPEN_TIPS_UNKNOWN_BLOCKS = "ui.scratch_programming_view.open_tips_unknown_blocks";
+    static constexpr const char* AUTOSAVE_TIPS_FAIL = "ui.scratch.recovery.autosave_failed";
 
     // ---- layout fields ----
     engine::RectTransform* scanningBgImg = nullptr;
@@ -97,6 +111,14 @@ public:
     engine::Button* openButton = nullptr;
     engine::Button* controllerButton = nullptr;
     engine::Button* scanQRCodeButton = nullptr;
+    // The workspace tools: the sixth category (block search) and its panel, the element of the
+    // top bar that takes the undo/redo buttons, the one that takes the zoom buttons, and the
+    // viewport (zoom and pan of the block root).
+    engine::Toggle* searchModuleToggle = nullptr;
+    engine::GameObject* searchModulePanel = nullptr;
+    engine::RectTransform* historySlot = nullptr;
+    engine::RectTransform* viewControlsSlot = nullptr;
+    WorkspaceViewport* workspaceViewport = nullptr;
 
     // Set by the scripts' screen flow once it has joined its handlers to this screen.
     bool flowAttached = false;
@@ -178,6 +200,28 @@ public:
     blocks::InstructionItemBase* CreateInstructionItemsFromJsonRecursively(engine::GameObject* parent,
                                                                          const program::SerializableInstructionItem& item);
 
+    // ---- IEditHistoryHost (undo/redo and the autosave) ----
+    std::string CaptureProjectText() override { return GetCurrentProjectJsonString(); }
+    void RestoreProjectText(const std::string& text) override;
+    // The recovered text of a program lost in a crash, opened as a new, unnamed program (one
+    // step of the history); false (workspace unchanged) when it is no project.
+    bool OpenRecoveredProject(const std::string& projectText);
+    // An edit the workspace made: the history records it (and the autosave follows) once the
+    // blocks have settled, the frame after.
+    void NoteEdit();
+
+    EditHistory* history() const { return _history.get(); }
+    EditHistoryControls* historyControls() const { return _historyControls; }
+    WorkspaceViewportControls* viewportControls() const { return _viewportControls; }
+    palette::BlockSearchPanel* searchPanel() const { return _searchPanel; }
+    RecoveryAutosave* autosave() const { return _autosave; }
+    // The named project the workspace shows (the one last opened or saved; "" for a new or a
+    // recovered program). Its zoom and scroll are kept under this name.
+    std::string projectName();
+    // Keeps the zoom and scroll of the named project shown (leaving the editor; opening or
+    // saving another does it itself).
+    void SaveViewOfProject();
+
     // ---- state ----
     bool connected() const { return _connect; }
     blocks::InstructionItemBase* currentEditInstructionItem() const;
@@ -189,13 +233,19 @@ public:
     // so), in the order met.
     const std::vector<int32_t>& unknownKinds() const { return _unknownKinds; }
 
+    unsigned UpdateMask() const override { return kLateUpdate; }
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void Transfer(engine::PrefabArchive& a);
 
 private:
+    void PlaceWorkspaceTools();
+    void RecordEdit();
+    // The view of the project shown so far is kept; the one of `name` comes back.
+    void SwitchProject(const std::string& name);
     void SetConnect(bool v);
     void ShowLocked(bool locked);
     void ShowTips(const std::string& key);
@@ -211,6 +261,18 @@ private:
     bool _started = false;
     engine::TweenHandle _indicatorTween;
     std::vector<int32_t> _unknownKinds;
+    std::unique_ptr<EditHistory> _history;
+    EditHistoryControls* _historyControls = nullptr;
+    WorkspaceViewportControls* _viewportControls = nullptr;
+    palette::BlockSearchPanel* _searchPanel = nullptr;
+    RecoveryAutosave* _autosave = nullptr;
+    int64_t _recordFrame = -1;  // the frame at which a noted edit is recorded (-1: none)
+    int64_t _resetFrame = -1;   // the frame at which the history starts (the blocks have settled)
+    uint64_t _autosavedVersion = 0;
+    bool _pointerWasDown = false;
+    bool _wasTyping = false;
+    std::string _projectName;
+    std::string _lastSavedSeen;  // the store's last saved name when _projectName was set
     static ScratchProgrammingView* s_current;
 };
 
