@@ -85,7 +85,14 @@ TEST_F(WorkspaceToolsOnScreenTest, EachEditByHandIsOneStepThatUndoAndRedoTakeBac
              Tap(pad->doneButton->gameObject());
          }},
         {"tidy up", [&] { Tap(view->viewportControls()->tidyUpButton->gameObject()); }},
-        {"delete in the bin", [&] { DragTo(On(Find(IF)), Centre(Element("DeleteArea/Bin"))); }},
+        {"delete in the bin", [&] {
+             // The free move block: tidy up put it second, on screen (the if block went past the edge).
+             InstructionItemBase* loose = nullptr;
+             for (auto* b : Top())
+                 if (b->instructionItemType == MOVE) loose = b;
+             ASSERT_NE(loose, nullptr);
+             DragTo(On(loose), Centre(Element("DeleteArea/Bin")));
+         }},
     };
     std::vector<std::string> texts = {Text()};
     for (const Edit& e : edits) {
