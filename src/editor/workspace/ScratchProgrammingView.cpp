@@ -314,7 +314,9 @@ void ScratchProgrammingView::SwitchProject(const std::string& name) {
     _lastSavedSeen = ScratchProgrammingProxy::LastSavedFileName();
     if (!workspaceViewport) return;
     if (name.empty() || !workspaceViewport->RestoreView(name)) {
-        // A program without a kept view starts at the unzoomed top-left.
+        // A program without a kept view starts at the unzoomed top-left, its blocks brought into
+        // view once made (LoadProject).
+        _bringBlocksIntoView = true;
         if (auto* root = instructionRoot) {
             const engine::Vector3 sc = root->localScale();
             root->SetLocalScale({1, 1, sc.z});
@@ -714,6 +716,8 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
         if (auto* head = dynamic_cast<MainProgramInstructionItem*>(made)) mainProgramInstructionItem = head;
     }
     if (!_unknownKinds.empty()) ShowTips(OPEN_TIPS_UNKNOWN_BLOCKS);
+    if (_bringBlocksIntoView && workspaceViewport) workspaceViewport->BringBlocksIntoView({BRING_INTO_VIEW_X, BRING_INTO_VIEW_Y});
+    _bringBlocksIntoView = false;
 }
 
 void ScratchProgrammingView::OpenDefaultProject() {

@@ -272,6 +272,10 @@ private:
     bool _pointerWasDown = false;
     bool _wasTyping = false;
     std::string _projectName;
+    bool _bringBlocksIntoView = false;  // set when a program opens without a kept view
+    // Where the blocks of a program opened far out of view are brought: right of the palette
+    // column and the bin, a little below the top bar (units from the workspace's top-left).
+    static constexpr float BRING_INTO_VIEW_X = 240, BRING_INTO_VIEW_Y = 120;
     std::string _lastSavedSeen;  // the store's last saved name when _projectName was set
     static ScratchProgrammingView* s_current;
 };

@@ -132,6 +132,27 @@ bool WorkspaceViewport::ZoomToFit() {
     return true;
 }
 
+bool WorkspaceViewport::BringBlocksIntoView(Vector2 offset) {
+    if (!content) return false;
+    auto* view = GetComponent<RectTransform>();
+    Vector3 vc[4];
+    view->GetWorldCorners(vc);
+    Bounds seen;
+    for (const auto& w : vc) seen.Add(content->InverseTransformPoint(w));
+    Bounds all;
+    for (auto* block : TopLevelBlocks(content)) {
+        const Bounds s = StackBounds(block, content);
+        if (s.empty()) continue;
+        if (s.left < seen.right && s.right > seen.left && s.bottom < seen.top && s.top > seen.bottom) return false;
+        all.Add({s.left, s.bottom});
+        all.Add({s.right, s.top});
+    }
+    if (all.empty()) return false;
+    const auto r = view->rect();
+    PutContentPointAt({all.left, all.top}, view->TransformPoint(Vector2{r.x + offset.x, r.y + r.height - offset.y}));
+    return true;
+}
+
 bool WorkspaceViewport::TidyUp() {
     if (!content) return false;
     auto blocks = TopLevelBlocks(content);

@@ -53,6 +53,10 @@ public:
     void PanBy(engine::Vector2 screenDelta);
     // Every block in view at the largest zoom that fits (at most 1), centred. False with no blocks.
     bool ZoomToFit();
+    // When no block is in view (a program saved with its blocks far off the top-left, as other
+    // apps place them), pans so the blocks' top-left corner sits `offset` units right of and below
+    // the view's top-left corner; the blocks' own positions stay as saved. Answers whether it panned.
+    bool BringBlocksIntoView(engine::Vector2 offset);
     // Lines the top-level stacks up left to right in their order from the left, tops aligned with
     // the topmost; true when a block moved (an edit the workspace records).
     bool TidyUp();

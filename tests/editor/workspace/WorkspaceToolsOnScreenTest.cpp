@@ -276,6 +276,29 @@ TEST_F(WorkspaceToolsOnScreenTest, ZoomAndScrollAreKeptPerProject) {
     EXPECT_EQ(view->projectName(), "");
 }
 
+TEST_F(WorkspaceToolsOnScreenTest, AProgramSavedFarOutOfViewOpensWithItsBlocksInViewAndKeepsItsPositions) {
+    // Saved with the head left of and above the block root's corner, as other apps place blocks.
+    const std::string far =
+        R"({"serializableInstructionItemList":[{"instructionItemType":1,"x":-312.5,"y":140.5,"ifConditionInstructionString":"","ifTrueInstructionString":"","ifFalseInstructionString":"","loopInstructionString":"","operand1InstructionString":"","operand2InstructionString":"","subsequentInstructionString":"","serializableInstructionItemData":{"keys":[],"values":[]}}]})";
+    ASSERT_TRUE(view->OpenProjectText(far));
+    Frames(2);
+    auto* head = Find(1);
+    ASSERT_NE(head, nullptr);
+    const Vector2 c = Centre(head->gameObject());
+    EXPECT_GT(c.x, 130) << "right of the palette column";
+    EXPECT_LT(c.x, static_cast<float>(width));
+    EXPECT_GT(c.y, 0);
+    EXPECT_LT(c.y, static_cast<float>(height) - 80) << "below the top bar";
+    EXPECT_NE(Text().find(R"("x":-312.5,"y":140.5)"), std::string::npos) << "positions stay as saved: " << Text();
+    EXPECT_FLOAT_EQ(Viewport().zoom(), 1.0f);
+
+    // A program in view opens where it is, unpanned.
+    ASSERT_TRUE(view->OpenProjectText(kProgram));
+    Frames(2);
+    EXPECT_EQ(view->instructionRoot->anchoredPosition().x, 0);
+    EXPECT_EQ(view->instructionRoot->anchoredPosition().y, 0);
+}
+
 // The search of the palette in both languages: typing finds the block, whose result drags out
 // as a new block (an edit like any drop).
 struct SearchCase {
