@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/virtualrobot/VirtualRobotService.h"
+
 #include "connection/ScanningController.h"
 #include "connection/ScanningView.h"
 #include "host/RecvDataManager.h"
@@ -44,7 +46,15 @@ std::string ConnectionStatus::TextKey(State s) {
     return "ui.robot_status.none";
 }
 
+bool ConnectionStatus::Virtual() {
+    auto* service = virtualrobot::VirtualRobotService::instance();
+    return service && service->IsRunning();
+}
+
 std::string ConnectionStatus::Text() const {
+    // While the virtual robot runs the robot settings point at it: every attempt goes there.
+    if (Virtual() && _state == State::Connected) return ui::LocalizationController::Get(VIRTUAL_CONNECTED_KEY);
+    if (Virtual() && _state == State::Connecting) return ui::LocalizationController::Get(VIRTUAL_CONNECTING_KEY);
     const std::string text = ui::LocalizationController::Get(TextKey(_state));
     if (_state == State::Connected) {
         std::string ip;
@@ -86,7 +96,8 @@ void ConnectionStatus::Set(State s) {
     if (!changed) return;
     shell::DebugUtil::MyLog("robot status: {0}", TextKey(s));
     onChanged.Invoke(s);
-    if (s == State::NotFound || s == State::Refused || s == State::Lost) ui::ToastView::PlayEffB(Text());
+    if (s == State::NotFound || s == State::Refused || s == State::Lost || (s == State::Connected && Virtual()))
+        ui::ToastView::PlayEffB(Text());
 }
 
 void ConnectionStatus::Connect() {

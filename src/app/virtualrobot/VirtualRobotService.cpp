@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ConnectionStatus.h"
 #include "app/RunSettings.h"
+#include "app/virtualrobot/RobotPanel.h"  // registers the panel's component class
 #include "app/virtualrobot/RobotView.h"  // registers the view's component class
 #include "connection/ScanningController.h"
+#include "connection/ScanningView.h"
+#include "platform/engine/core/Delegate.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/prefab/AssetSource.h"
 #include "platform/engine/store/PlayerPrefs.h"
@@ -34,9 +38,35 @@ bool IsWorldName(const std::string& name) {
 
 VirtualRobotService::VirtualRobotService() = default;
 
-VirtualRobotService::~VirtualRobotService() { StopRobot(); }
+VirtualRobotService::~VirtualRobotService() {
+    connection::ScanningView::onAttemptStarting().Remove(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Remove(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
+    StopRobot();
+}
+
+void VirtualRobotService::Awake() {
+    SingletonMono<VirtualRobotService>::Awake();
+    connection::ScanningView::onAttemptStarting().Add(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Add(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
+}
+
+void VirtualRobotService::OnVirtualChosen() { StartRobot(); }
+
+void VirtualRobotService::OnRealAttempt(int) {
+    if (!_robot) return;
+    DebugUtil::MyLog("virtual robot: a real robot was chosen; stopping");
+    StopRobot();
+}
 
 void VirtualRobotService::OnDestroy() {
+    connection::ScanningView::onAttemptStarting().Remove(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Remove(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
     StopRobot();
     SingletonMono<VirtualRobotService>::OnDestroy();
 }
@@ -155,7 +185,12 @@ bool VirtualRobotService::StartRobot(std::string* why) {
     engine::PlayerPrefs::SetStore(_settings);
     DebugUtil::MyLog("virtual robot: {0}", _robot->Describe());
 
-    if (auto* sc = connection::ScanningController::instance()) sc->HotspotUdpConnect();
+    if (auto* sc = connection::ScanningController::instance()) {
+        sc->HotspotUdpConnect();
+        // The status line follows this attempt like one of the connection view's.
+        if (auto* status = ConnectionStatus::instance())
+            status->OnAttemptStarted(static_cast<int>(connection::ScanningView::Attempt::Hotspot));
+    }
     return true;
 }
 

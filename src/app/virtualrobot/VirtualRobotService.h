@@ -6,7 +6,8 @@
 // store, taken off again by StopRobot; nothing the user stored changes) and makes a hotspot
 // connection attempt through ScanningController, so it is found, connected and driven through
 // the same connection controller and host path as a real robot. Nothing else in the app knows the
-// difference; IsConnectedRobotVirtual says it for the screens.
+// difference; IsConnectedRobotVirtual says it for the screens. A real attempt started in the
+// connection view stops it first (its settings come off before that attempt reads them).
 //
 // Each frame the live robot's clock moves on by the frame's time, so live commands animate it.
 // A download file (RunFile, or one the robot receives on its file port) plays on the frame loop
@@ -100,6 +101,7 @@ public:
     // When a file run ends (finished, stopped, limit or error).
     engine::CallbackList<void()> onFileEnd;
 
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -131,6 +133,10 @@ private:
     void Play(sim::DownloadFile file);
     bool LoadWorld(const std::string& name, sim::SimWorld& out, std::string* why) const;
     void RestoreSettings();
+    // A real connection attempt from the connection view: the virtual robot gives way.
+    void OnRealAttempt(int attempt);
+    // The connection view's "Play without a robot".
+    void OnVirtualChosen();
 };
 
 }  // namespace app::virtualrobot
