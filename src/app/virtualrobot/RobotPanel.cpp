@@ -38,6 +38,11 @@ void RobotPanel::Start() {
         shell::DebugUtil::MyLogError("robot panel: no robot view: {0}", why);
         return;
     }
+    // At the top of the room, centred across it.
+    auto* rt = _view->gameObject()->GetComponent<engine::RectTransform>();
+    rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+    rt->SetPivot({0.5f, 1});
+    rt->SetAnchoredPosition({0, 0});
     Fit();
 }
 

@@ -1,0 +1,143 @@
+// "Play without a robot", walked as a child walks it with taps on the real layouts: the home
+// screen (or the connection view) starts the virtual robot inside the app, the status line and a
+// tip say that it is the virtual one, the robot view opens as a panel beside the screen, and a
+// real attempt afterwards stops the virtual robot and reaches the real one.
+#include <gtest/gtest.h>
+
+#include "app/virtualrobot/RobotPanel.h"
+#include "app/virtualrobot/RobotView.h"
+#include "app/virtualrobot/VirtualRobotService.h"
+#include "connection/ScanningView.h"
+#include "platform/engine/store/PlayerPrefs.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "protocol/NetSettings.h"
+#include "support/AppScreens.h"
+#include "support/UiTestSupport.h"
+
+namespace {
+
+using app::ConnectionStatus;
+using app::virtualrobot::RobotPanel;
+using app::virtualrobot::VirtualRobotService;
+using State = ConnectionStatus::State;
+
+class VirtualRobotChoiceTest : public bbtest::AppScreensTest {
+protected:
+    std::string Text(const std::string& key) { return ui::Localization::Get(key); }
+    VirtualRobotService* Service() { return VirtualRobotService::instance(); }
+    RobotPanel* Panel() { return ui::UIManager::instance()->GetView<RobotPanel>(RobotPanel::PATH); }
+    std::string Toast() { return Lua("require('Popup').lastToast"); }
+    // Pumps until the app is connected to the virtual robot; call through ASSERT_NO_FATAL_FAILURE.
+    void ConnectVirtual() {
+        ASSERT_TRUE(Pump([&] { return Status()->state() == State::Connected && Service()->IsConnectedRobotVirtual(); }))
+            << "state " << ConnectionStatus::TextKey(Status()->state());
+    }
+};
+
+TEST_F(VirtualRobotChoiceTest, HomePlayWithoutARobotConnectsToTheVirtualOneAndOpensTheRobotView) {
+    StartApp();
+    ASSERT_NE(Service(), nullptr);
+    EXPECT_FALSE(Service()->IsRunning());
+
+    Tap(HomeElement("VirtualBar/PlayVirtualBtn"));
+    ASSERT_TRUE(Service()->IsRunning());
+    EXPECT_EQ(Status()->state(), State::Connecting);
+    EXPECT_EQ(StatusLine(), Text("ui.virtual_robot.connecting"));
+    ASSERT_NO_FATAL_FAILURE(ConnectVirtual());
+    EXPECT_EQ(StatusLine(), "Connected to the virtual robot");
+    EXPECT_EQ(Toast(), "Connected to the virtual robot");
+    EXPECT_EQ(connection::ScanningController::instance()->ip, "127.0.0.1");
+
+    // The robot view over the right side; the home screen beside it still answers.
+    Tap(HomeElement("Robots/Robot1"));
+    Tap(HomeElement("VirtualBar/RobotViewBtn"));
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_NE(Panel()->robotView(), nullptr);
+    EXPECT_GT(Panel()->canvas->sortingOrder, Home()->canvas->sortingOrder);
+    EXPECT_NEAR(Panel()->fitScale(), 1.04f, 0.02f);  // 668 units of room for a 640-unit view
+
+    // It shows the live robot: moved on the robot's side, it moves on screen in the next frame.
+    auto* robot = Panel()->robotView()->robot;
+    const engine::Vector2 before = robot->anchoredPosition();
+    Service()->PlaceRobot(30, 0, 90);
+    Frames(1);
+    EXPECT_GT(robot->anchoredPosition().x - before.x, 10.f);
+    EXPECT_NEAR(robot->localRotation(), 90.f, 0.5f);
+
+    // Tapping the robot model beside the panel still works; back closes the panel.
+    Tap(HomeElement("Robots/Robot0"));
+    EXPECT_EQ(Home()->chosenRobot(), 0);
+    Key("Escape");
+    Frames(1);
+    EXPECT_EQ(Panel(), nullptr);
+    // And it opens again from the script call the editor makes.
+    EXPECT_EQ(Lua("ScreenFlow.ShowRobotView()"), "true");
+    ASSERT_NE(Panel(), nullptr);
+    Tap(Panel()->closeBtn->gameObject());
+    EXPECT_EQ(Panel(), nullptr);
+}
+
+TEST_F(VirtualRobotChoiceTest, ARealAttemptAfterTheVirtualRobotStopsItAndReachesTheRealOne) {
+    StartRobot(8);  // a robot "on the network" (loopback) that the stored settings name
+    const int realTcp = engine::PlayerPrefs::GetInt(protocol::NetSettings::TCP_PORT_KEY);
+    StartApp();
+
+    // The connection view's own "Play without a robot".
+    Tap(HomeElement("Actions/ConnectBtn"));
+    auto* view = ui::UIManager::instance()->GetView<connection::ScanningView>(connection::ScanningView::PATH);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->virtualBtn, nullptr);
+    Tap(view->virtualBtn->gameObject());
+    EXPECT_EQ(ui::UIManager::instance()->GetView(connection::ScanningView::PATH), nullptr);
+    ASSERT_TRUE(Service()->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(ConnectVirtual());
+    EXPECT_NE(engine::PlayerPrefs::GetInt(protocol::NetSettings::TCP_PORT_KEY), realTcp);
+    EXPECT_EQ(robot->HeartbeatsAnswered(), 0);
+
+    // Now the real robot: the virtual one gives way before the attempt reads the settings.
+    Tap(HomeElement("Actions/ConnectBtn"));
+    view = ui::UIManager::instance()->GetView<connection::ScanningView>(connection::ScanningView::PATH);
+    ASSERT_NE(view, nullptr);
+    Tap(view->hotspotBtn->gameObject());
+    EXPECT_FALSE(Service()->IsRunning());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(protocol::NetSettings::TCP_PORT_KEY), realTcp);
+    EXPECT_EQ(Status()->state(), State::Connecting);
+    EXPECT_EQ(StatusLine(), Text("ui.robot_status.connecting"));
+    ASSERT_TRUE(Pump([&] { return Status()->state() == State::Connected && robot->HeartbeatsAnswered() > 0; }))
+        << "state " << ConnectionStatus::TextKey(Status()->state());
+    EXPECT_EQ(StatusLine(), "Connected to 127.0.0.1");
+    EXPECT_FALSE(Service()->IsConnectedRobotVirtual());
+}
+
+// The robot view opened from the home screen, as a child sees it.
+struct PanelShot {
+    const char* language;
+    const char* lang;
+    int w, h;
+    std::string Name() const {
+        return std::string("robot_panel_") + lang + "_" + std::to_string(w) + "x" + std::to_string(h);
+    }
+};
+void PrintTo(const PanelShot& s, std::ostream* os) { *os << s.Name(); }
+class RobotPanelPictureTest : public VirtualRobotChoiceTest, public ::testing::WithParamInterface<PanelShot> {};
+
+TEST_P(RobotPanelPictureTest, MatchesReference) {
+    const PanelShot& s = GetParam();
+    StartApp(s.w, s.h, s.language);
+    Tap(HomeElement("VirtualBar/PlayVirtualBtn"));
+    ASSERT_NO_FATAL_FAILURE(ConnectVirtual());
+    Tap(HomeElement("VirtualBar/RobotViewBtn"));
+    ASSERT_NE(Panel(), nullptr);
+    Frames(300, 0.02);  // past the tip and every fade
+    renderer->Render();
+    EXPECT_EQ(bbtest::CompareWithReference(*renderer, "screens/" + s.Name(), 0.01), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, RobotPanelPictureTest,
+                         ::testing::Values(PanelShot{"English", "en", 1280, 800}, PanelShot{"English", "en", 800, 1280},
+                                           PanelShot{"ChineseSimplified", "zh", 1280, 800},
+                                           PanelShot{"ChineseSimplified", "zh", 800, 1280}),
+                         [](const auto& info) { return info.param.Name(); });
+
+}  // namespace
