@@ -4,6 +4,7 @@
 // real attempt afterwards stops the virtual robot and reaches the real one.
 #include <gtest/gtest.h>
 
+#include "app/RemoteControlView.h"
 #include "app/virtualrobot/RobotPanel.h"
 #include "app/virtualrobot/RobotView.h"
 #include "app/virtualrobot/VirtualRobotService.h"
@@ -108,6 +109,40 @@ TEST_F(VirtualRobotChoiceTest, ARealAttemptAfterTheVirtualRobotStopsItAndReaches
         << "state " << ConnectionStatus::TextKey(Status()->state());
     EXPECT_EQ(StatusLine(), "Connected to 127.0.0.1");
     EXPECT_FALSE(Service()->IsConnectedRobotVirtual());
+}
+
+// Live commands through the host reach the virtual robot, and the panel beside the remote control
+// shows it driving while the arrow is held.
+TEST_F(VirtualRobotChoiceTest, ThePanelShowsTheLiveRobotDrivenFromTheRemoteControl) {
+    app::EntryOptions opts = DefaultOptions();
+    opts.desktopHost = true;  // live commands go out through the host, as in the app
+    StartApp(1280, 800, "English", opts);
+    Tap(HomeElement("VirtualBar/PlayVirtualBtn"));
+    ASSERT_NO_FATAL_FAILURE(ConnectVirtual());
+
+    shell::Adapter::SwitchScene(app::RemoteControlView::SCENE);
+    Frames(2);
+    auto* remote = ui::UIManager::instance()->GetView<app::RemoteControlView>(app::RemoteControlView::PATH);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->statusText->text(), "Connected to the virtual robot");
+    EXPECT_EQ(Lua("ScreenFlow.ShowRobotView()"), "true");
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_NE(Panel()->robotView(), nullptr);
+    auto* shown = Panel()->robotView()->robot;
+    const float startX = shown->anchoredPosition().x;
+
+    using Motion = sim::SimRobot::Motion;
+    const engine::Vector2 forward = Centre(remote->forwardBtn->gameObject());
+    engine::Input::InjectPointerDown(forward, 2);  // a finger held on the arrow, beside the panel
+    ASSERT_TRUE(Pump([&] { return Service()->RobotNow().motion == Motion::Move; }));
+    Frames(50, 0.02);  // one second of driving
+    EXPECT_GT(shown->anchoredPosition().x - startX, 5.f) << "the robot on screen did not move";
+    engine::Input::InjectPointerUp(forward, 2);
+    ASSERT_TRUE(Pump([&] { return Service()->RobotNow().motion == Motion::None; }));
+    Frames(1);
+    const float stoppedX = shown->anchoredPosition().x;
+    Frames(25, 0.02);
+    EXPECT_FLOAT_EQ(shown->anchoredPosition().x, stoppedX);
 }
 
 // The robot view opened from the home screen, as a child sees it.

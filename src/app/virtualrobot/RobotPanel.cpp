@@ -27,10 +27,15 @@ void RobotPanel::CloseView() {
 void RobotPanel::Awake() {
     BaseView::Awake();
     if (closeBtn) closeBtn->onClick.Add(engine::Delegate<void()>::Free(&RobotPanel::CloseView));
+    MakeView();
 }
 
 void RobotPanel::Start() {
     BaseView::Start();
+    Fit();
+}
+
+void RobotPanel::MakeView() {
     if (!holder || _view) return;
     std::string why;
     _view = RobotView::Create(holder->gameObject(), &why);

@@ -5,8 +5,9 @@
 // panel itself takes pointer input: the screen beside it stays usable, and the blocks of a live
 // run light up there while the robot moves here.
 //
-// Start makes the RobotView from its own layout inside `holder`; the view keeps its designed size
-// and is scaled to fit the holder, checked once a frame (one size comparison).
+// Awake makes the RobotView from its own layout inside `holder` (so it is there as soon as the
+// panel opens); the view keeps its designed size and is scaled to fit the holder, checked once a
+// frame (one size comparison).
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "ui/BaseView.h"
 
@@ -41,6 +42,7 @@ public:
     void Transfer(engine::PrefabArchive& a);
 
 private:
+    void MakeView();
     void Fit();
     RobotView* _view = nullptr;
     float _scale = 1;
