@@ -51,14 +51,21 @@ bool ConnectionStatus::Virtual() {
     return service && service->IsRunning();
 }
 
+bool ConnectionStatus::VirtualConnected() const {
+    // While the virtual robot runs the robot settings point at it: every attempt goes there. A
+    // connection made before it started stays until replaced, so this also asks the address.
+    auto* sc = ScanningController::instance();
+    return _state == State::Connected && Virtual() && sc && sc->ip == virtualrobot::VirtualRobotService::ADDRESS;
+}
+
 std::string ConnectionStatus::Text() const {
-    // While the virtual robot runs the robot settings point at it: every attempt goes there.
-    if (Virtual() && _state == State::Connected) return ui::LocalizationController::Get(VIRTUAL_CONNECTED_KEY);
+    auto* sc = ScanningController::instance();
+    if (VirtualConnected()) return ui::LocalizationController::Get(VIRTUAL_CONNECTED_KEY);
     if (Virtual() && _state == State::Connecting) return ui::LocalizationController::Get(VIRTUAL_CONNECTING_KEY);
     const std::string text = ui::LocalizationController::Get(TextKey(_state));
     if (_state == State::Connected) {
         std::string ip;
-        if (auto* sc = ScanningController::instance()) ip = sc->ip;
+        if (sc) ip = sc->ip;
         if (auto* r = host::RecvDataManager::instance(); ip.empty() && r) ip = r->ip();
         return Fill(text, ip.empty() ? "?" : ip);
     }
@@ -96,7 +103,7 @@ void ConnectionStatus::Set(State s) {
     if (!changed) return;
     shell::DebugUtil::MyLog("robot status: {0}", TextKey(s));
     onChanged.Invoke(s);
-    if (s == State::NotFound || s == State::Refused || s == State::Lost || (s == State::Connected && Virtual()))
+    if (s == State::NotFound || s == State::Refused || s == State::Lost || VirtualConnected())
         ui::ToastView::PlayEffB(Text());
 }
 

@@ -57,6 +57,7 @@ public:
     unsigned UpdateMask() const override { return 0; }
 
 private:
+    bool VirtualConnected() const;
     void Set(State s);
     void StartAttempt(int attempt);
     void AttemptStarted(int attempt);
