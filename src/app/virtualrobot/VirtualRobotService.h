@@ -13,8 +13,11 @@
 // A download file (RunFile, or one the robot receives on its file port) plays on the frame loop
 // through sim::ProgramPlayer: 1x or 2x, or one record at a time, with a trace that ExportTrace
 // writes as JSON. While a file plays, RobotNow is the file's robot; otherwise the live one.
-// onRecordRun tells the editor which record ran, so it can light that record's block (the
-// compiler's record map).
+// onRecordRun names each record as it runs. A download the editor writes while the virtual
+// robot runs (ScratchDownloadController::onDownloadWritten) is read back from its file and played
+// at once, with the panel open: the blocks light up as their records run (BlockLights, with the
+// compile's record map) and the blocks without a record a file can act on get a grey frame.
+// ExportTraceToDocuments writes the trace where a teacher finds it and says where on screen.
 //
 // Worlds: resources/worlds/<name>.json (WorldNames), read through AssetSource; ChooseWorld
 // switches (the live robot goes back to the world's start).
@@ -28,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "app/virtualrobot/BlockLights.h"
 #include "platform/engine/core/CallbackList.h"
+#include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/store/SettingsStore.h"
 #include "shell/SingletonMono.h"
 #include "sim/ProgramPlayer.h"
@@ -37,6 +42,9 @@
 
 namespace app {
 class RunSettings;
+}
+namespace download {
+class ScratchDownloadController;
 }
 
 namespace app::virtualrobot {
@@ -75,6 +83,9 @@ public:
     // Plays a download file from its bytes (the editor's compile, or a received file); the robot
     // starts where it stands now.
     bool RunFile(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
+    // Plays the download file at `path` that the last compile wrote, lighting its blocks.
+    bool RunDownload(const std::string& path, std::string* why = nullptr);
+    const BlockLights& lights() const { return _lights; }
     void StopFile();
     bool FilePlaying() const { return _player && _player->Running(); }
     sim::ProgramPlayer* player() { return _player.get(); }
@@ -87,6 +98,11 @@ public:
     bool StepOne();
     // Writes the trace of the last file run as JSON.
     bool ExportTrace(const std::string& path, std::string* why = nullptr) const;
+    // Writes it as "<documents>/botblocks-traces/<program>-<date>-<time>.json" and says so in a
+    // toast; answers the path ("" when nothing was written; the toast says why).
+    std::string ExportTraceToDocuments();
+    // Where ExportTraceToDocuments writes: engine::Paths::DocumentsPath() + "/botblocks-traces".
+    static std::string TraceDirectory();
     std::string TraceJson() const;
 
     // What a view shows.
@@ -102,6 +118,7 @@ public:
     engine::CallbackList<void()> onFileEnd;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -123,6 +140,8 @@ private:
     double _speed = 1;
     bool _stepping = false;
     bool _fileEndReported = true;
+    BlockLights _lights;
+    engine::WeakRef<download::ScratchDownloadController> _compiler;  // whose downloads we follow
 
     // Files that reach the robot on its own threads wait here for the frame loop.
     std::mutex _pendingMutex;
@@ -137,6 +156,8 @@ private:
     void OnRealAttempt(int attempt);
     // The connection view's "Play without a robot".
     void OnVirtualChosen();
+    void FollowDownloads();
+    void OnDownloadWritten(const std::string& path);
 };
 
 }  // namespace app::virtualrobot
