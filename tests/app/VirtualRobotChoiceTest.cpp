@@ -56,7 +56,8 @@ TEST_F(VirtualRobotChoiceTest, HomePlayWithoutARobotConnectsToTheVirtualOneAndOp
     ASSERT_NE(Panel(), nullptr);
     ASSERT_NE(Panel()->robotView(), nullptr);
     EXPECT_GT(Panel()->canvas->sortingOrder, Home()->canvas->sortingOrder);
-    EXPECT_NEAR(Panel()->fitScale(), 1.04f, 0.02f);  // 668 units of room for a 640-unit view
+    // Below the screen's top bar: 668 x 604 units of room for the 640 x 588 view.
+    EXPECT_NEAR(Panel()->fitScale(), 604.f / 588.f, 0.01f);
 
     // It shows the live robot: moved on the robot's side, it moves on screen in the next frame.
     auto* robot = Panel()->robotView()->robot;

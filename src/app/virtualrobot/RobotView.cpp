@@ -57,6 +57,7 @@ void RobotView::Transfer(engine::PrefabArchive& a) {
     a.Field("soundValue", soundValue);
     a.Field("displayValue", displayValue);
     a.Field("status", status);
+    a.Field("note", note);
     a.Field("resetButton", resetButton);
     a.Field("speed1Button", speed1Button);
     a.Field("speed2Button", speed2Button);
@@ -137,10 +138,10 @@ void RobotView::Start() {
 }
 
 std::string RobotView::WorldTitle(const std::string& name) {
-    const std::string key = "ui.robot_view.world_" + name;
+    const std::string key = "ui.robot_view.worlds." + name;
     std::string title = ui::LocalizationController::Get(key);
     if (title.empty() || title.rfind("[[", 0) == 0) title = name;  // a world of its own, without a text
-    std::string said = ui::LocalizationController::Get("ui.robot_view.world");
+    std::string said = ui::LocalizationController::Get("ui.robot_view.play_area");
     if (auto at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, title);
     return said;
 }
@@ -283,6 +284,11 @@ void RobotView::Update() {
     if (status && (first || st != _tStatus)) {
         _tStatus = st;
         status->SetText(st);
+    }
+    const std::string noteText = s->FileHasInertBlocks() ? Say("ui.robot_view.inert_note") : std::string();
+    if (note && (first || noteText != _tNote)) {
+        _tNote = noteText;
+        note->SetText(noteText);
     }
     if (!_dragging) Show(s->RobotNow());
 }

@@ -67,6 +67,7 @@ public:
     engine::Text* soundValue = nullptr;
     engine::Text* displayValue = nullptr;
     engine::Text* status = nullptr;
+    engine::Text* note = nullptr;  // what the grey frames on the blocks mean, while they show
     engine::Button* resetButton = nullptr;
     engine::Button* speed1Button = nullptr;
     engine::Button* speed2Button = nullptr;
@@ -75,7 +76,7 @@ public:
     engine::Text* worldLabel = nullptr;
     engine::Button* saveStepsButton = nullptr;
 
-    // The world's name as the world button says it ("ui.robot_view.world_<name>", else the name).
+    // The world's name as the world button says it ("ui.robot_view.worlds.<name>", else the name).
     static std::string WorldTitle(const std::string& name);
 
     void Transfer(engine::PrefabArchive& a);
@@ -120,7 +121,7 @@ private:
     double _x = 0, _y = 0, _heading = 0, _neckAngle = 0;
     std::array<int, 4> _leds{-1, -1, -1, -1};
     int _suctionOn = -1;
-    std::string _worldShown;
+    std::string _worldShown, _tNote;
     std::string _tDistance, _tTouch, _tGrey, _tNeck, _tSuction, _tSound, _tDisplay, _tStatus;
 };
 

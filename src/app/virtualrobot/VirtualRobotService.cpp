@@ -95,9 +95,6 @@ bool VirtualRobotService::RunDownload(const std::string& path, std::string* why)
     }
     if (!RunFile(bytes, why)) return false;
     _lights.Begin(std::move(map), inert);
-    const bool marked = !_lights.marked().empty();
-    ui::ToastView::PlayEffB(ui::LocalizationController::Get(marked ? "ui.virtual_robot.download_inert_blocks"
-                                                                    : "ui.virtual_robot.download_running"));
     return true;
 }
 

@@ -16,7 +16,8 @@
 // onRecordRun names each record as it runs. A download the editor writes while the virtual
 // robot runs (ScratchDownloadController::onDownloadWritten) is read back from its file and played
 // at once, with the panel open: the blocks light up as their records run (BlockLights, with the
-// compile's record map) and the blocks without a record a file can act on get a grey frame.
+// compile's record map) and the blocks without a record a file can act on get a grey frame (the
+// robot view says what the frame means).
 // ExportTraceToDocuments writes the trace where a teacher finds it and says where on screen.
 //
 // Worlds: resources/worlds/<name>.json (WorldNames), read through AssetSource; ChooseWorld
@@ -86,6 +87,8 @@ public:
     // Plays the download file at `path` that the last compile wrote, lighting its blocks.
     bool RunDownload(const std::string& path, std::string* why = nullptr);
     const BlockLights& lights() const { return _lights; }
+    // While a download plays: some of its blocks have a grey frame (the view says what it means).
+    bool FileHasInertBlocks() const { return FilePlaying() && !_lights.marked().empty(); }
     void StopFile();
     bool FilePlaying() const { return _player && _player->Running(); }
     sim::ProgramPlayer* player() { return _player.get(); }
