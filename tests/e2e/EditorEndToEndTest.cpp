@@ -376,6 +376,13 @@ TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsIts
     ASSERT_NE(wait, nullptr);
     ASSERT_EQ(branch->subsequentInstructionItem(), wait);
 
+    // The connection indicator shows the virtual robot beside the workspace.
+    auto panelOpen = [] { return ui::UIManager::instance()->GetView<RobotPanel>(RobotPanel::PATH); };
+    Tap(E("TopBar/Connection"));
+    ASSERT_NE(panelOpen(), nullptr);
+    Tap(panelOpen()->closeBtn->gameObject());
+    ASSERT_EQ(panelOpen(), nullptr);
+
     // Every block the robot lights as a record runs, each time the lit block changes.
     std::vector<InstructionItemBase*> lit;
     service->onRecordRun.Add([&](size_t) {

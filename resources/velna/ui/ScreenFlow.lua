@@ -14,8 +14,9 @@
 -- "Play without a robot" (home screen and connection view) starts the virtual robot inside the
 -- app and connects to it; a real attempt from the connection view stops it again.
 -- ScreenFlow.ShowRobotView() opens the robot view as a panel over the right side of any screen
--- (the home screen's "Robot view" button; the editor may call it too); back or its close button
--- closes it, as does ScreenFlow.HideRobotView().
+-- (the home screen's "Robot view" button; in the editor a tap on the connection indicator while
+-- the virtual robot is the robot); back or its close button closes it, as does
+-- ScreenFlow.HideRobotView().
 local Popup = require "Popup"
 
 ScreenFlow = {
@@ -132,6 +133,13 @@ function ScreenFlow.PlayVirtual()
     return ok and started
 end
 
+-- Whether the robot the app is connected to is the virtual one inside the app.
+function ScreenFlow.VirtualConnected()
+    if not VirtualRobotService then return false end
+    local ok, virtual = pcall(VirtualRobotService.IsConnectedRobotVirtual)
+    return ok and virtual == true
+end
+
 -- The robot view as a panel over the right side of the screen in front.
 function ScreenFlow.ShowRobotView()
     if not UIManager then return false end
@@ -178,7 +186,8 @@ function ScreenFlow.AttachEditor(view, project)
         editor.flowAttached = true
         onClick(view, "TopBar/HomeBtn", function() ScreenFlow.Home() end)
         onClick(view, "TopBar/Connection", function()
-            if not editor.connected then ScreenFlow.NeedRobot() end
+            if not editor.connected then ScreenFlow.NeedRobot()
+            elseif ScreenFlow.VirtualConnected() then ScreenFlow.ShowRobotView() end
         end)
     end
     if project == "open" then editor:ClickOpenButton()
