@@ -33,6 +33,7 @@
 #include "program/ScratchProgrammingProxy.h"
 #include "resources/ResUtil.h"
 #include "support/AppScreens.h"
+#include "support/UiTestSupport.h"
 #include "ui/Localization.h"
 
 namespace {
@@ -341,7 +342,8 @@ TEST_F(EditorEndToEndTest, TheWorkedFirstProgramBuiltByDraggingCompilesToItsReco
 // robot panel opens beside the editor, the blocks light up one after another as their records
 // run, and the distance block (a record of function code 0, which a file cannot tell from the
 // other code-0 devices) has a grey frame for the run. Then the same, held and stepped one record
-// at a time from the panel.
+// at a time from the panel, with a picture of the screen while the If's record is held
+// ("screens/editor_virtual_step_en_1280x800").
 TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsItsBlocksInTurn) {
     using app::virtualrobot::RobotPanel;
     using app::virtualrobot::VirtualRobotService;
@@ -369,6 +371,7 @@ TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsIts
     ASSERT_NE(less, nullptr);
     auto* distance = FromPalette("Special", 3004, TopLeft(Area(less, AdsorbColliderType::Operand1Acceptor)->rectTransform()));
     ASSERT_NE(distance, nullptr);
+    ASSERT_EQ(less->operand1InstructionItem(), distance);
     TypeNumber(dynamic_cast<editor::kinds::CompareLessThanInstructionItem*>(less)->operandBButton, "20");
     auto* stop = FromPalette("Move", 1004, TopLeft(Area(branch, AdsorbColliderType::IfTrue)->rectTransform()));
     ASSERT_NE(stop, nullptr);
@@ -430,6 +433,12 @@ TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsIts
         ASSERT_EQ(lit.size(), i + 1);
         EXPECT_EQ(lit.back(), order[i]) << "step " << i + 1;
         EXPECT_TRUE(Lit(order[i]));
+        if (order[i] == branch) {
+            Frames(325, 0.02);  // held: nothing runs while the tips fade (the lit frame at its brightest)
+            EXPECT_EQ(lit.size(), i + 1);
+            renderer->Render();
+            EXPECT_EQ(bbtest::CompareWithReference(*renderer, "screens/editor_virtual_step_en_1280x800", 0.01), "");
+        }
     }
     Tap(panel->robotView()->stepButton->gameObject());  // the end record
     EXPECT_FALSE(service->FilePlaying());

@@ -91,7 +91,8 @@ bool VirtualRobotService::RunDownload(const std::string& path, std::string* why)
     if (auto* dc = download::ScratchDownloadController::instance()) {
         map = dc->RecordInstructions();
         inert = dc->InstructionsWithoutActingRecord();
-        if (map.size() * 40 != bytes.size()) map.clear(), inert.clear();  // not that compile's file
+        if (map.size() * download::ScratchDownloadCommand::COMMAND_BYTES_LENGTH != bytes.size())
+            map.clear(), inert.clear();  // not that compile's file
     }
     if (!RunFile(bytes, why)) return false;
     _lights.Begin(std::move(map), inert);
