@@ -4,6 +4,7 @@
 // sends the program; the virtual robot runs the sent file. And without a robot: a download on the
 // virtual robot inside the app lights its blocks as its records run.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -443,4 +444,14 @@ TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsIts
     Tap(panel->robotView()->stepButton->gameObject());  // the end record
     EXPECT_FALSE(service->FilePlaying());
     EXPECT_FALSE(Lit(wait));
+
+    // A teacher saves the steps from the panel; the toast says in which folder they are.
+    Tap(panel->robotView()->saveStepsButton->gameObject());
+    const std::string dir = VirtualRobotService::TraceDirectory();
+    EXPECT_NE(Lua("require('Popup').lastToast").find(dir), std::string::npos);
+    ASSERT_TRUE(fs::is_directory(dir));
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(dir)) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(std::ifstream(saved[0]))["records"], 7) << "the stepped run, to its end record";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -385,8 +386,13 @@ std::string VirtualRobotService::ExportTraceToDocuments() {
         path = dir + "/" + name + "-" + stamp + "-" + std::to_string(i) + ".json";
     if (!ExportTrace(path)) return {};
     DebugUtil::MyLog("virtual robot: trace written to {0}", path);
+    // The folder is what a teacher looks for (the file is named by the program and the time);
+    // the home directory shows as "~", so the words fit the toast.
+    std::string folder = dir;
+    if (const char* home = std::getenv("HOME"); home && *home && folder.rfind(std::string(home) + "/", 0) == 0)
+        folder = "~" + folder.substr(std::string(home).size());
     std::string said = ui::LocalizationController::Get("ui.virtual_robot.trace_saved");
-    if (auto at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, path);
+    if (auto at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, folder);
     ui::ToastView::PlayEffB(said);
     return path;
 }

@@ -101,8 +101,8 @@ public:
     bool StepOne();
     // Writes the trace of the last file run as JSON.
     bool ExportTrace(const std::string& path, std::string* why = nullptr) const;
-    // Writes it as "<documents>/botblocks-traces/<program>-<date>-<time>.json" and says so in a
-    // toast; answers the path ("" when nothing was written; the toast says why).
+    // Writes it as "<documents>/botblocks-traces/<program>-<date>-<time>.json" and says in a toast
+    // which folder it is in; answers the path ("" when nothing was written; the toast says why).
     std::string ExportTraceToDocuments();
     // Where ExportTraceToDocuments writes: engine::Paths::DocumentsPath() + "/botblocks-traces".
     static std::string TraceDirectory();

@@ -251,6 +251,6 @@ TEST_F(RobotViewTest, SaveTheStepsWritesTheTraceToTheDocumentsAndSaysWhere) {
     EXPECT_EQ(written[0].filename().string().rfind("Robot_dance-", 0), 0u) << written[0];
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(written[0])), nlohmann::json::parse(service->TraceJson()));
     std::string said = ui::LocalizationController::Get("ui.virtual_robot.trace_saved");
-    said.replace(said.find("{0}"), 3, written[0].string());
+    said.replace(said.find("{0}"), 3, VirtualRobotService::TraceDirectory());  // the data directory here, not under HOME
     EXPECT_EQ(LastToast(), said);
 }
