@@ -1,123 +1,155 @@
-// The robot view (arena) alone, while the virtual robot moves: one frame is the frame loop's step
-// (the view reads the robot and touches what changed) plus drawing, on the software renderer at
-// 700x560. The robot drives back and forth from a download file (forever: move, wait 1 s, move
-// back, wait 1 s), so its transform and readings change every frame. Worlds: the shipped maze,
-// and the maze with 1,000 extra obstacles (the per-frame work must not grow with them; only the
-// drawing of the extra elements does).
-//   BM_Baseline      the same screen with the view's panel empty (no arena): the reference.
-//   BM_ArenaFrame    step + draw; "us_per_frame", and "vs_baseline" as a ratio (same run).
-//   BM_ArenaUpdate   the step alone (the view's own work), with no drawing.
-// The target beside a 1,000-block workspace is at most 1 ms a frame for the arena's redraw.
+// The robot view (arena) beside a 1,000-block workspace, while the virtual robot moves: the
+// editor screen at 1280x800 holds 1,000 placed blocks (stacks of ten move blocks, most of them off
+// screen); the virtual robot plays a download file forever (move, wait 1 s, move back, wait 1 s),
+// so the robot's place and readings change every frame. One iteration is one frame: the frame
+// loop's step (the screen's and the view's own work) and drawing, on the software renderer.
+//   BM_Workspace           the editor screen and the playing robot, no robot panel: the baseline.
+//   BM_WorkspaceAndArena   the same with the robot panel open beside the workspace.
+// Counters: "us_per_frame", "redrawn_px" (pixels the last frame drew again); for the second, "arena_us_per_frame" (its frame less the baseline's,
+// measured in the same run: what the arena's redraw costs) and "vs_baseline" (the ratio of the
+// two frames). The target: the arena's redraw costs at most 1 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "app/virtualrobot/RobotPanel.h"
 #include "app/virtualrobot/RobotView.h"
 #include "app/virtualrobot/VirtualRobotService.h"
 #include "download/ScratchDownloadController.h"
 #include "download/TreeBuilders.h"
-#include "platform/engine/prefab/Prefab.h"
+#include "editor/EditorComponents.h"
+#include "editor/workspace/ScratchProgrammingView.h"
+#include "host/RecvDataManager.h"
+#include "platform/engine/input/EventSystem.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/Screen.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/time/FrameLoop.h"
-#include "platform/engine/ui/Camera.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "program/ControlInstructions.h"
+#include "program/ScratchProgrammingController.h"
+#include "program/ScratchProgrammingProxy.h"
+#include "resources/ResMgr.h"
 #include "shell/DebugUtil.h"
+#include "shell/Facade.h"
+#include "ui/LocalizationController.h"
+#include "ui/UIManager.h"
 
 namespace {
 using namespace engine;
-using app::virtualrobot::RobotView;
+using app::virtualrobot::RobotPanel;
 using app::virtualrobot::VirtualRobotService;
 
+constexpr int PLACED_BLOCKS = 1000;
+constexpr double FRAME = 1.0 / 60;
 double gBaselineUs = 0;
+
+program::SerializableInstructionItemList Workspace(int placed) {
+    program::SerializableInstructionItemList list;
+    auto head = std::make_shared<program::SerializableInstructionItem>();
+    head->instructionItemType = 1;
+    head->x = 240;
+    head->y = -120;
+    list.Add(head);
+    for (int s = 0; s < placed / 10; ++s) {
+        program::SerializableInstructionItemPtr first, last;
+        for (int i = 0; i < 10; ++i) {
+            auto b = std::make_shared<program::SerializableInstructionItem>();
+            b->instructionItemType = 1001;
+            if (!first) {
+                first = b;
+                b->x = 200.f + static_cast<float>(s % 7) * 520.f;
+                b->y = -300.f - static_cast<float>(s / 7) * 700.f;
+            } else {
+                last->Slot(program::Instruction::Link::Subsequent) = b;
+            }
+            last = b;
+        }
+        list.Add(first);
+    }
+    return list;
+}
 
 struct Screen {
     std::unique_ptr<Renderer> renderer;
     VirtualRobotService* service = nullptr;
+    RobotPanel* panel = nullptr;
 };
 
-Screen MakeScreen(bool withView, int extraObstacles) {
+// The editor screen with the workspace, the robot playing its file, and (withArena) the panel.
+bool MakeScreen(Screen& s, bool withArena, std::string& why) {
     setenv("BOTBLOCKS_RESOURCES", BOTBLOCKS_BENCH_RESOURCES, 0);
     shell::DebugUtil::SetEnabled(false);
+    editor::RegisterEditorComponents();
     Scene::Current().Reset();
     FrameLoop::Main().Reset();
-    Screen s;
-    s.renderer = Renderer::CreateOffscreen(700, 560);
-    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
-    auto* root = RectTransform::Create("canvas");
-    root->gameObject()->AddComponent<Canvas>()->worldCamera = cam;
-    auto* compiler = GameObject::Create("download")->AddComponent<download::ScratchDownloadController>();
+    Input::Reset();
+    EventSystem::Current().Reset();
+    s.renderer = Renderer::CreateOffscreen(1280, 800);
+    engine::Screen::SetSize(1280, 800);
+    auto* services = GameObject::Create("services");
+    services->AddComponent<shell::Facade>();
+    services->AddComponent<resources::ResMgr>();
+    services->AddComponent<ui::LocalizationController>()->SetLanguage("English");
+    services->AddComponent<host::RecvDataManager>()->SetIsConnected(true);
+    services->AddComponent<program::ScratchProgrammingProxy>();
+    services->AddComponent<program::ScratchProgrammingController>();
+    auto* compiler = services->AddComponent<download::ScratchDownloadController>();
     s.service = GameObject::Create("VirtualRobotService")->AddComponent<VirtualRobotService>();
-    s.service->ChooseWorld("maze");
-    sim::SimWorld world = s.service->world();
-    for (int i = 0; i < extraObstacles; ++i)  // small posts along the top, clear of the robot's line
-        world.obstacles.push_back({-140.0 + (i % 100) * 2.8, 75.0 + (i / 100) * 1.5, 0.5, 0, 0});
-    s.service->UseWorld(world, "maze");
-    if (withView) {
-        std::string err;
-        auto prefab = Prefab::Load(RobotView::PATH, &err);
-        if (!prefab) {
-            fprintf(stderr, "robot view layout: %s\n", err.c_str());
-            std::abort();
-        }
-        prefab->Instantiate(root->gameObject());
-    } else {
-        auto* panel = RectTransform::Create("panel", root);
-        panel->SetSizeDelta({640, 520});
-        panel->gameObject()->AddComponent<Image>()->cornerRadius = 20;
-    }
+    ui::UIManager::CreateUIRoot();
+    GameObject* go = ui::UIManager::instance()->OpenView(editor::workspace::ScratchProgrammingView::PATH);
+    auto* view = go ? go->GetComponent<editor::workspace::ScratchProgrammingView>() : nullptr;
+    if (!view) return why = "the editor screen cannot be opened", false;
+    view->LoadProject(Workspace(PLACED_BLOCKS));
+    if (!s.service->ChooseWorld("maze", &why)) return false;
     using namespace bbtest::tree;
-    auto forever = bbtest::tree::Make<program::RepeatInstruction>();
+    auto forever = Make<program::RepeatInstruction>();
     forever->loopInstruction = Chain({Move(0, 20), Wait(1), Move(1, 20), Wait(1)});
     auto main = Program({forever});
-    s.service->RunFile(compiler->GetCompiledInstructionBytes("Program", main.get()));
-    for (int i = 0; i < 3; ++i) FrameLoop::Main().Step(0.02);
+    if (!s.service->RunFile(compiler->GetCompiledInstructionBytes("Program", main.get()), &why)) return false;
+    if (withArena) {
+        s.panel = RobotPanel::OpenView();
+        if (!s.panel || !s.panel->robotView()) return why = "the robot panel cannot be opened", false;
+    }
+    for (int i = 0; i < 30; ++i) FrameLoop::Main().Step(FRAME);  // every block started, every fade over
     s.renderer->Render();
-    return s;
+    return true;
 }
 
-void Finish(benchmark::State& state, std::chrono::steady_clock::duration spent) {
+double Run(benchmark::State& state, bool withArena) {
+    Screen s;
+    std::string why;
+    if (!MakeScreen(s, withArena, why)) {
+        state.SkipWithError(why.c_str());
+        return 0;
+    }
+    const double x0 = s.service->RobotNow().x;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        FrameLoop::Main().Step(FRAME);
+        s.renderer->Render();
+    }
+    const auto spent = std::chrono::steady_clock::now() - t0;
+    state.counters["redrawn_px"] = double(s.renderer->lastStats().redrawnPixels);  // of the last frame
+    if (s.service->RobotNow().x == x0 && state.iterations() > 60) state.SkipWithError("the robot did not move");
     const double us = state.iterations() ? std::chrono::duration<double, std::micro>(spent).count() / double(state.iterations()) : 0;
     state.counters["us_per_frame"] = us;
-    if (gBaselineUs > 0) state.counters["vs_baseline"] = us / gBaselineUs;
     Scene::Current().Reset();
     FrameLoop::Main().Reset();
+    return us;
 }
 
-void BM_Baseline(benchmark::State& state) {
-    auto s = MakeScreen(false, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        FrameLoop::Main().Step(0.02);
-        s.renderer->Render();
+void BM_Workspace(benchmark::State& state) { gBaselineUs = Run(state, false); }
+
+void BM_WorkspaceAndArena(benchmark::State& state) {
+    const double us = Run(state, true);
+    if (gBaselineUs > 0) {
+        state.counters["arena_us_per_frame"] = us - gBaselineUs;
+        state.counters["vs_baseline"] = us / gBaselineUs;
     }
-    auto spent = std::chrono::steady_clock::now() - t0;
-    gBaselineUs = state.iterations() ? std::chrono::duration<double, std::micro>(spent).count() / double(state.iterations()) : 0;
-    Finish(state, spent);
 }
 
-void BM_ArenaFrame(benchmark::State& state) {
-    auto s = MakeScreen(true, int(state.range(0)));
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        FrameLoop::Main().Step(0.02);
-        s.renderer->Render();
-    }
-    Finish(state, std::chrono::steady_clock::now() - t0);
-}
-
-void BM_ArenaUpdate(benchmark::State& state) {
-    auto s = MakeScreen(true, int(state.range(0)));
-    auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) FrameLoop::Main().Step(0.02);
-    Finish(state, std::chrono::steady_clock::now() - t0);
-}
-
-BENCHMARK(BM_Baseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArenaFrame)->Arg(0)->Arg(1000)->ArgNames({"extra_obstacles"})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArenaUpdate)->Arg(0)->Arg(1000)->ArgNames({"extra_obstacles"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Workspace)->Iterations(600)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WorkspaceAndArena)->Iterations(600)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace

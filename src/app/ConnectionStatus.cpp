@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/virtualrobot/VirtualRobotService.h"
+
 #include "connection/ScanningController.h"
 #include "connection/ScanningView.h"
 #include "host/RecvDataManager.h"
@@ -44,11 +46,26 @@ std::string ConnectionStatus::TextKey(State s) {
     return "ui.robot_status.none";
 }
 
+bool ConnectionStatus::Virtual() {
+    auto* service = virtualrobot::VirtualRobotService::instance();
+    return service && service->IsRunning();
+}
+
+bool ConnectionStatus::VirtualConnected() const {
+    // While the virtual robot runs the robot settings point at it: every attempt goes there. A
+    // connection made before it started stays until replaced, so this also asks the address.
+    auto* sc = ScanningController::instance();
+    return _state == State::Connected && Virtual() && sc && sc->ip == virtualrobot::VirtualRobotService::ADDRESS;
+}
+
 std::string ConnectionStatus::Text() const {
+    auto* sc = ScanningController::instance();
+    if (VirtualConnected()) return ui::LocalizationController::Get(VIRTUAL_CONNECTED_KEY);
+    if (Virtual() && _state == State::Connecting) return ui::LocalizationController::Get(VIRTUAL_CONNECTING_KEY);
     const std::string text = ui::LocalizationController::Get(TextKey(_state));
     if (_state == State::Connected) {
         std::string ip;
-        if (auto* sc = ScanningController::instance()) ip = sc->ip;
+        if (sc) ip = sc->ip;
         if (auto* r = host::RecvDataManager::instance(); ip.empty() && r) ip = r->ip();
         return Fill(text, ip.empty() ? "?" : ip);
     }
@@ -86,7 +103,8 @@ void ConnectionStatus::Set(State s) {
     if (!changed) return;
     shell::DebugUtil::MyLog("robot status: {0}", TextKey(s));
     onChanged.Invoke(s);
-    if (s == State::NotFound || s == State::Refused || s == State::Lost) ui::ToastView::PlayEffB(Text());
+    if (s == State::NotFound || s == State::Refused || s == State::Lost || VirtualConnected())
+        ui::ToastView::PlayEffB(Text());
 }
 
 void ConnectionStatus::Connect() {

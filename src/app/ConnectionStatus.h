@@ -6,7 +6,8 @@
 // "WIFIResponse", "CeridaWIFIResponse": a reply that is not connectable is the robot's refusal)
 // and the connect / disconnect reports of RecvDataManager, and turns them into one State with a
 // text from the language packs. Every change is raised on onChanged at once (the status line
-// redraws in the same frame) and the failures are also shown as a tip (ToastView).
+// redraws in the same frame) and the failures are also shown as a tip (ToastView), as is a
+// connection to the virtual robot.
 //
 // Not found: no reply within the attempt's broadcast window plus one second, or a reply but no
 // heartbeat within the controller's TIMEOUT after it. Lost: a disconnect report while connected
@@ -31,8 +32,13 @@ public:
     static constexpr double FIRST_RETRY_DELAY = 2.0;  // seconds of real time
 
     State state() const { return _state; }
-    // The state's text in the current language ("Connected to 127.0.0.1").
+    // The state's text in the current language ("Connected to 127.0.0.1"; while the virtual
+    // robot runs, connecting and connected say that it is the virtual one).
     std::string Text() const;
+    static constexpr const char* VIRTUAL_CONNECTED_KEY = "ui.robot_status.connected_virtual";
+    static constexpr const char* VIRTUAL_CONNECTING_KEY = "ui.virtual_robot.connecting";
+    // Whether the virtual robot inside the app is running (the connection then goes to it).
+    static bool Virtual();
     static std::string TextKey(State s);
     int retries() const { return _retries; }
     // Whether a retry is waiting for its time (or for the app to come back to the front).
@@ -51,6 +57,7 @@ public:
     unsigned UpdateMask() const override { return 0; }
 
 private:
+    bool VirtualConnected() const;
     void Set(State s);
     void StartAttempt(int attempt);
     void AttemptStarted(int attempt);

@@ -26,6 +26,16 @@ engine::CallbackList<void(int)>& ScanningView::onAttemptStarted() {
     return list;
 }
 
+engine::CallbackList<void()>& ScanningView::onVirtualChosen() {
+    static engine::CallbackList<void()> list;
+    return list;
+}
+
+engine::CallbackList<void(int)>& ScanningView::onAttemptStarting() {
+    static engine::CallbackList<void(int)> list;
+    return list;
+}
+
 std::string ScanningView::Trim(const std::string& s) {
     const char* ws = " \t\r\n\v\f";
     const auto b = s.find_first_not_of(ws);
@@ -43,6 +53,7 @@ void ScanningView::Awake() {
     if (hotspotBtn) hotspotBtn->onClick.Add(Delegate<void()>::Member(this, &ScanningView::OnHotsoptBtnClickHandler));
     if (wifiBtn) wifiBtn->onClick.Add(Delegate<void()>::Member(this, &ScanningView::OnWIFIBtnClickHandler));
     if (cancelBtn) cancelBtn->onClick.Add(Delegate<void()>::Member(this, &ScanningView::OnCancelBtnClickHandler));
+    if (virtualBtn) virtualBtn->onClick.Add(Delegate<void()>::Member(this, &ScanningView::OnVirtualBtnClickHandler));
     // A toggle of the group reports twice on a switch (the one going off, the one coming on);
     // the kind follows the one that came on.
     if (cereboToggle) {
@@ -116,6 +127,7 @@ void ScanningView::SaveNameAndPassword() {
 
 void ScanningView::OnHotsoptBtnClickHandler() {
     SaveNameAndPassword();
+    onAttemptStarting().Invoke(static_cast<int>(Attempt::Hotspot));
     if (auto* sc = ScanningController::instance()) {
         sc->HotspotUdpConnect();
         onAttemptStarted().Invoke(static_cast<int>(Attempt::Hotspot));
@@ -127,9 +139,11 @@ void ScanningView::OnWIFIBtnClickHandler() {
     if (auto* sc = ScanningController::instance()) {
         if (sc->brainType == BrainType::Cerebo) {
             SaveNameAndPassword();
+            onAttemptStarting().Invoke(static_cast<int>(Attempt::CereboWifi));
             sc->WIFIUdpConnect();
             onAttemptStarted().Invoke(static_cast<int>(Attempt::CereboWifi));
         } else if (sc->brainType == BrainType::Cerida) {
+            onAttemptStarting().Invoke(static_cast<int>(Attempt::CeridaWifi));
             sc->CeridaWIFIUdpConnect();
             onAttemptStarted().Invoke(static_cast<int>(Attempt::CeridaWifi));
         }
@@ -138,6 +152,11 @@ void ScanningView::OnWIFIBtnClickHandler() {
 }
 
 void ScanningView::OnCancelBtnClickHandler() { Close(); }
+
+void ScanningView::OnVirtualBtnClickHandler() {
+    Close();
+    onVirtualChosen().Invoke();
+}
 
 void ScanningView::OnCereboToggleClickHandler(engine::Toggle*) {
     if (auto* sc = ScanningController::instance()) sc->brainType = BrainType::Cerebo;
@@ -164,6 +183,7 @@ void ScanningView::Transfer(engine::PrefabArchive& a) {
     a.Field("hotspotBtn", hotspotBtn);
     a.Field("wifiBtn", wifiBtn);
     a.Field("cancelBtn", cancelBtn);
+    a.Field("virtualBtn", virtualBtn);
 }
 
 }  // namespace connection

@@ -37,6 +37,8 @@ public:
     engine::Button* hotspotBtn = nullptr;
     engine::Button* wifiBtn = nullptr;
     engine::Button* cancelBtn = nullptr;
+    // "Play without a robot": raises onVirtualChosen (the app starts its virtual robot) and closes.
+    engine::Button* virtualBtn = nullptr;
 
     // Opens the dialog through the view manager; none without one or without the layout.
     static ScanningView* OpenView();
@@ -45,10 +47,15 @@ public:
     // the screens can show "connecting" in the same frame.
     enum class Attempt : int { Hotspot = 0, CereboWifi = 1, CeridaWifi = 2 };
     static engine::CallbackList<void(int attempt)>& onAttemptStarted();
+    // Raised just before the controller's call: whatever must give way to a real robot (the
+    // virtual one and the settings it layers over the store) goes before the attempt reads them.
+    static engine::CallbackList<void(int attempt)>& onAttemptStarting();
+    static engine::CallbackList<void()>& onVirtualChosen();
 
     void OnHotsoptBtnClickHandler();
     void OnWIFIBtnClickHandler();
     void OnCancelBtnClickHandler();
+    void OnVirtualBtnClickHandler();
     void OnCereboToggleClickHandler(engine::Toggle* toggle);
     void OnCeridaToggleClickHandler(engine::Toggle* toggle);
 

@@ -82,6 +82,7 @@ resources::FileResult ScratchDownloadController::SendDownload(const std::string&
         for (const auto& c : list) DebugUtil::MyLog("[Holm][{0}]", Cmd::BytesText(c.Bytes()));
         DebugUtil::MyLog("[Holm][------ File Content ------]");
     }
+    if (r.ok) onDownloadWritten.Invoke(dir + "/" + fileName);
     return r;
 }
 

@@ -21,7 +21,8 @@
 // SendDownload writes the records of a compile as the file <local root>/<file name> (no
 // extension), replacing a file of that name safely (temporary file, then rename). The file name is
 // the program name as typed; a name that would leave the local root (a path separator, "..") is
-// refused before anything is compiled or written.
+// refused before anything is compiled or written. Once a file is written, onDownloadWritten is
+// told its path (the compile's list and record map are still the ones of that file then).
 //
 // Chains are walked in a loop, so long programs do not nest calls; nesting (conditions,
 // branches, loop bodies, operands) recurses once per level.
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "download/ScratchDownloadCommand.h"
+#include "platform/engine/core/CallbackList.h"
 #include "program/BlockKind.h"
 #include "program/Instruction.h"
 #include "resources/FileUtil.h"
@@ -52,6 +54,8 @@ public:
     // Compiles with `fileName` as the program name and writes the download file. Answers the
     // outcome (the dialog reports success either way, as before; tools use the error).
     resources::FileResult SendDownload(const std::string& fileName, const program::Instruction* mainProgramInstruction);
+    // After SendDownload wrote a file: its path.
+    engine::CallbackList<void(const std::string&)> onDownloadWritten;
     // Logs "下载虚拟大脑路径：" with the local root directory and answers "" (nothing uses it).
     std::string GetDownloadBinFileSavePathForVirtualBrain();
 

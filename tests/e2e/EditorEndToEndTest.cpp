@@ -1,8 +1,10 @@
 // The editor end to end, on the hand-driven loop, against the in-process virtual robot on
 // loopback: the child connects, opens a new project, builds a program by dragging blocks out of
 // the palette, runs it live (each block lights in turn), stops the robot, saves, reopens and
-// sends the program; the virtual robot runs the sent file.
+// sends the program; the virtual robot runs the sent file. And without a robot: a download on the
+// virtual robot inside the app lights its blocks as its records run.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +15,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/virtualrobot/RobotPanel.h"
+#include "app/virtualrobot/RobotView.h"
+#include "app/virtualrobot/VirtualRobotService.h"
 #include "connection/ScanningView.h"
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
@@ -39,6 +44,7 @@
 #include "program/ScratchProgrammingProxy.h"
 #include "resources/ResUtil.h"
 #include "support/AppScreens.h"
+#include "support/UiTestSupport.h"
 #include "ui/Localization.h"
 
 namespace {
@@ -458,4 +464,122 @@ TEST_F(EditorEndToEndTest, TheWorkedFirstProgramBuiltByDraggingCompilesToItsReco
     ASSERT_TRUE(robot->RunProgram(bbtest::ReadBytes(file), &why)) << why;
     ASSERT_TRUE(robot->WaitProgramEnd(10));
     EXPECT_NE(robot->LastProgramSummary().find("\"status\":\"finished\""), std::string::npos) << robot->LastProgramSummary();
+}
+
+// Playing without a robot: the worked first program, built by dragging, is downloaded while the
+// virtual robot inside the app is the robot. The download runs from its file on it at once, the
+// robot panel opens beside the editor, the blocks light up one after another as their records
+// run, and the distance block (a record of function code 0, which a file cannot tell from the
+// other code-0 devices) has a grey frame for the run. Then the same, held and stepped one record
+// at a time from the panel, with a picture of the screen while the If's record is held
+// ("screens/editor_virtual_step_en_1280x800").
+TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsItsBlocksInTurn) {
+    using app::virtualrobot::RobotPanel;
+    using app::virtualrobot::VirtualRobotService;
+    StartApp(1280, 800, "English");
+    Tap(HomeElement("VirtualBar/PlayVirtualBtn"));
+    auto* service = VirtualRobotService::instance();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(Pump([&] { return service->IsConnectedRobotVirtual(); }));
+    // A new virtual robot has the first firmware: the app offers the update, as for any robot.
+    auto offer = [] { return ui::UIManager::instance()->GetView("ui/component/popup_view"); };
+    if (Pump([&] { return offer() != nullptr; }, 3000)) Tap(offer()->gameObject()->Find("Panel/Buttons/CancelBtn"));
+    ASSERT_EQ(offer(), nullptr);
+    Tap(HomeElement("Actions/NewProjectBtn"));
+    view = ScratchProgrammingView::Current();
+    ASSERT_NE(view, nullptr);
+    Frames(3);
+    editor::blocks::MainProgramInstructionItem* head = view->headBlock();
+    ASSERT_NE(head, nullptr);
+    auto* move = FromPalette("Move", 1001, TopLeft(Area(head, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(move, nullptr);
+    TypeNumber(dynamic_cast<editor::kinds::MoveItem*>(move)->speedButton, "50");
+    auto* branch = FromPalette("Logic", 4001, TopLeft(Area(move, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(branch, nullptr);
+    auto* less = FromPalette("Algorithm", 5005, TopLeft(Area(branch, AdsorbColliderType::ConditionAcceptor)->rectTransform()));
+    ASSERT_NE(less, nullptr);
+    auto* distance = FromPalette("Special", 3004, TopLeft(Area(less, AdsorbColliderType::Operand1Acceptor)->rectTransform()));
+    ASSERT_NE(distance, nullptr);
+    ASSERT_EQ(less->operand1InstructionItem(), distance);
+    TypeNumber(dynamic_cast<editor::kinds::CompareLessThanInstructionItem*>(less)->operandBButton, "20");
+    auto* stop = FromPalette("Move", 1004, TopLeft(Area(branch, AdsorbColliderType::IfTrue)->rectTransform()));
+    ASSERT_NE(stop, nullptr);
+    auto* wait = FromPalette("Logic", 4003, TopLeft(Area(branch, AdsorbColliderType::Subsequent)->rectTransform()));
+    ASSERT_NE(wait, nullptr);
+    ASSERT_EQ(branch->subsequentInstructionItem(), wait);
+
+    // The connection indicator shows the virtual robot beside the workspace.
+    auto panelOpen = [] { return ui::UIManager::instance()->GetView<RobotPanel>(RobotPanel::PATH); };
+    Tap(E("TopBar/Connection"));
+    ASSERT_NE(panelOpen(), nullptr);
+    Tap(panelOpen()->closeBtn->gameObject());
+    ASSERT_EQ(panelOpen(), nullptr);
+
+    // Every block the robot lights as a record runs, each time the lit block changes.
+    std::vector<InstructionItemBase*> lit;
+    service->onRecordRun.Add([&](size_t) {
+        InstructionItemBase* b = service->lights().lit();
+        if (b && (lit.empty() || lit.back() != b)) lit.push_back(b);
+        if (b) EXPECT_TRUE(Lit(b));
+    });
+    auto download = [&] {
+        Tap(E("TopBar/Buttons/DownloadBtn"));
+        auto* dl = ui::UIManager::instance()->GetView<editor::dialogs::DownloadProjectView>(editor::dialogs::DownloadProjectView::PATH);
+        ASSERT_NE(dl, nullptr);
+        dl->projectNameInputField->SetText("Program");
+        Tap(dl->confirmButton->gameObject());
+    };
+    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_TRUE(service->FilePlaying()) << "the download did not start on the virtual robot";
+    auto* panel = ui::UIManager::instance()->GetView<RobotPanel>(RobotPanel::PATH);
+    ASSERT_NE(panel, nullptr) << "the robot panel opens beside the editor";
+    Frames(1);
+    EXPECT_EQ(panel->robotView()->note->text(), ui::Localization::Get("ui.robot_view.inert_note"));
+    EXPECT_EQ(service->lights().marked(), std::vector<InstructionItemBase*>{distance});
+    EXPECT_TRUE(distance->runningStateIndicator()->isInert());
+    EXPECT_FALSE(move->runningStateIndicator()->isInert());
+    ASSERT_TRUE(Pump([&] { return !service->FilePlaying(); }));
+    EXPECT_EQ(service->player()->executor().status(), sim::ProgramExecutor::Status::Finished);
+    // The empty floor reads 0 for a code-0 record: nearer than 20, so the robot stops.
+    const std::vector<InstructionItemBase*> order{move, distance, less, branch, stop, wait};
+    EXPECT_EQ(lit, order);
+    Frames(1);
+    EXPECT_EQ(panel->robotView()->note->text(), "") << "the note goes with the frames";
+    for (auto* b : order) {
+        EXPECT_FALSE(Lit(b));
+        EXPECT_FALSE(b->runningStateIndicator()->isInert()) << "the grey frames go with the run";
+    }
+
+    // Held from the panel's "Next step": each tap runs one record and lights its block.
+    lit.clear();
+    Tap(panel->robotView()->stepButton->gameObject());
+    ASSERT_TRUE(service->stepping());
+    ASSERT_NO_FATAL_FAILURE(download());
+    Frames(30);
+    EXPECT_TRUE(lit.empty()) << "nothing runs until the first step";
+    for (size_t i = 0; i < order.size(); ++i) {
+        Tap(panel->robotView()->stepButton->gameObject());
+        ASSERT_EQ(lit.size(), i + 1);
+        EXPECT_EQ(lit.back(), order[i]) << "step " << i + 1;
+        EXPECT_TRUE(Lit(order[i]));
+        if (order[i] == branch) {
+            Frames(325, 0.02);  // held: nothing runs while the tips fade (the lit frame at its brightest)
+            EXPECT_EQ(lit.size(), i + 1);
+            renderer->Render();
+            EXPECT_EQ(bbtest::CompareWithReference(*renderer, "screens/editor_virtual_step_en_1280x800", 0.01), "");
+        }
+    }
+    Tap(panel->robotView()->stepButton->gameObject());  // the end record
+    EXPECT_FALSE(service->FilePlaying());
+    EXPECT_FALSE(Lit(wait));
+
+    // A teacher saves the steps from the panel; the toast says in which folder they are.
+    Tap(panel->robotView()->saveStepsButton->gameObject());
+    const std::string dir = VirtualRobotService::TraceDirectory();
+    EXPECT_NE(Lua("require('Popup').lastToast").find(dir), std::string::npos);
+    ASSERT_TRUE(fs::is_directory(dir));
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(dir)) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(std::ifstream(saved[0]))["records"], 7) << "the stepped run, to its end record";
 }

@@ -13,6 +13,12 @@
 -- and from the controller back to where it came from. The scene "cerida" (the editor's
 -- controller button) shows the remote control; leaving that scene closes it again.
 -- Tapping the home screen's title five times within three seconds opens the password view.
+-- "Play without a robot" (home screen and connection view) starts the virtual robot inside the
+-- app and connects to it; a real attempt from the connection view stops it again.
+-- ScreenFlow.ShowRobotView() opens the robot view as a panel over the right side of any screen
+-- (the home screen's "Robot view" button; in the editor a tap on the connection indicator while
+-- the virtual robot is the robot); back or its close button closes it, as does
+-- ScreenFlow.HideRobotView().
 local Popup = require "Popup"
 
 ScreenFlow = {
@@ -24,6 +30,7 @@ ScreenFlow = {
     CONTROLLER_SCENE = "cerida",
     RECOVERY = "ui/scratch/recovery_offer_view",
     recoveryOffered = false,
+    ROBOT_PANEL = "ui/robot_view/robot_panel",
     started = false, time = 0,
     home = nil,          -- the home view's object once open
     screen = nil,        -- "home", "editor" or "controller"
@@ -77,6 +84,7 @@ function ScreenFlow.Start()
     watchDialog(ScreenFlow.SCANNING)
     watchDialog(ScreenFlow.PASSWORD)
     watchDialog(ScreenFlow.RECOVERY)
+    watchDialog(ScreenFlow.ROBOT_PANEL)
     ScreenFlow.TryShowHome()
 end
 
@@ -101,6 +109,8 @@ function ScreenFlow.ShowHome()
     onClick(view, "Actions/NewProjectBtn", function() ScreenFlow.OpenEditor(nil) end)
     onClick(view, "Actions/OpenProjectBtn", function() ScreenFlow.OpenEditor("open") end)
     onClick(view, "TitleBar/Title", function() ScreenFlow.TapTitle() end)
+    onClick(view, "VirtualBar/PlayVirtualBtn", function() ScreenFlow.PlayVirtual() end)
+    onClick(view, "VirtualBar/RobotViewBtn", function() ScreenFlow.ShowRobotView() end)
     local file = AppFlow and AppFlow.projectFile or ""
     if file ~= "" then ScreenFlow.OpenEditor(file)
     else ScreenFlow.OfferRecovery() end
@@ -139,6 +149,43 @@ function ScreenFlow.OpenConnection()
     return true
 end
 
+-- The virtual robot inside the app: started, and connected to like a robot on the network.
+function ScreenFlow.PlayVirtual()
+    if not VirtualRobotService then
+        Popup.Toast(text("ui.virtual_robot.start_failed"))
+        return false
+    end
+    local ok, started = pcall(VirtualRobotService.StartRobot)
+    if not ok then log("screen flow: virtual robot: {0}", tostring(started)) end
+    -- A failure has been shown as a tip by the service itself.
+    return ok and started
+end
+
+-- Whether the robot the app is connected to is the virtual one inside the app.
+function ScreenFlow.VirtualConnected()
+    if not VirtualRobotService then return false end
+    local ok, virtual = pcall(VirtualRobotService.IsConnectedRobotVirtual)
+    return ok and virtual == true
+end
+
+-- The robot view as a panel over the right side of the screen in front.
+function ScreenFlow.ShowRobotView()
+    if not UIManager then return false end
+    local ok, view = pcall(UIManager.OpenView, ScreenFlow.ROBOT_PANEL)
+    if not ok or not view then
+        log("screen flow: robot view not opened: {0}", tostring(view))
+        Popup.Toast(text("ui.robot_panel.missing"))
+        return false
+    end
+    pushDialog(ScreenFlow.ROBOT_PANEL)
+    return true
+end
+
+function ScreenFlow.HideRobotView()
+    removeDialog(ScreenFlow.ROBOT_PANEL)
+    if UIManager then pcall(UIManager.CloseView, ScreenFlow.ROBOT_PANEL) end
+end
+
 -- The editor asks for a robot: the connection view over it.
 function ScreenFlow.NeedRobot()
     return ScreenFlow.OpenConnection()
@@ -167,7 +214,8 @@ function ScreenFlow.AttachEditor(view, project)
         editor.flowAttached = true
         onClick(view, "TopBar/HomeBtn", function() ScreenFlow.Home() end)
         onClick(view, "TopBar/Connection", function()
-            if not editor.connected then ScreenFlow.NeedRobot() end
+            if not editor.connected then ScreenFlow.NeedRobot()
+            elseif ScreenFlow.VirtualConnected() then ScreenFlow.ShowRobotView() end
         end)
     end
     if project == "open" then editor:ClickOpenButton()

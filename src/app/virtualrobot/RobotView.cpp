@@ -14,6 +14,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 #include "platform/engine/ui/Text.h"
+#include "ui/Localization.h"
 #include "ui/LocalizationController.h"
 
 namespace app::virtualrobot {
@@ -56,10 +57,14 @@ void RobotView::Transfer(engine::PrefabArchive& a) {
     a.Field("soundValue", soundValue);
     a.Field("displayValue", displayValue);
     a.Field("status", status);
+    a.Field("note", note);
     a.Field("resetButton", resetButton);
     a.Field("speed1Button", speed1Button);
     a.Field("speed2Button", speed2Button);
     a.Field("stepButton", stepButton);
+    a.Field("worldButton", worldButton);
+    a.Field("worldLabel", worldLabel);
+    a.Field("saveStepsButton", saveStepsButton);
 }
 
 RobotView* RobotView::Create(engine::GameObject* parent, std::string* why) {
@@ -117,6 +122,28 @@ void RobotView::Start() {
             else
                 s->StepOne();
         });
+    if (worldButton)
+        worldButton->onClick.Add([this] {
+            auto* s = Service();
+            if (!s) return;
+            const auto names = VirtualRobotService::WorldNames();
+            if (names.empty()) return;
+            auto at = std::find(names.begin(), names.end(), s->worldName());
+            s->ChooseWorld(at == names.end() || at + 1 == names.end() ? names.front() : *(at + 1));
+        });
+    if (saveStepsButton)
+        saveStepsButton->onClick.Add([this] {
+            if (auto* s = Service()) s->ExportTraceToDocuments();
+        });
+}
+
+std::string RobotView::WorldTitle(const std::string& name) {
+    const std::string key = "ui.robot_view.worlds." + name;
+    std::string title = ui::LocalizationController::Get(key);
+    if (title.empty() || title.rfind("[[", 0) == 0) title = name;  // a world of its own, without a text
+    std::string said = ui::LocalizationController::Get("ui.robot_view.play_area");
+    if (auto at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, title);
+    return said;
 }
 
 engine::Vector2 RobotView::ToArena(double x, double y) const {
@@ -237,6 +264,14 @@ void RobotView::Update() {
         _world = s->world();
         BuildFloor();
     }
+    if (worldLabel) {
+        // Written again when the world or the language changed.
+        std::string shownFor = s->worldName() + "\n" + ui::Localization::Language();
+        if (shownFor != _worldShown) {
+            _worldShown = std::move(shownFor);
+            worldLabel->SetText(WorldTitle(s->worldName()));
+        }
+    }
     // Status line: what the robot is doing.
     std::string st;
     if (s->FilePlaying())
@@ -249,6 +284,11 @@ void RobotView::Update() {
     if (status && (first || st != _tStatus)) {
         _tStatus = st;
         status->SetText(st);
+    }
+    const std::string noteText = s->FileHasInertBlocks() ? Say("ui.robot_view.inert_note") : std::string();
+    if (note && (first || noteText != _tNote)) {
+        _tNote = noteText;
+        note->SetText(noteText);
     }
     if (!_dragging) Show(s->RobotNow());
 }

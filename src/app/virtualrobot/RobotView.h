@@ -3,8 +3,9 @@
 // "ui/robot_view/robot_view"): walls and obstacles, grey patches and lines, the robot with its
 // heading, the colours of its eye, neck, bottom and wheel lights, its neck angle and suction, and
 // what its distance, touch and grey sensors read, the sound it plays and the text it shows.
-// Dragging the robot places it; the buttons reset it, set the speed of a file run (1x, 2x) and
-// run one record at a time.
+// Dragging the robot places it; the buttons reset it, set the speed of a file run (1x, 2x), run
+// one record at a time, switch to the next shipped world ("Play area: …") and save the last
+// file run's steps for a teacher (VirtualRobotService::ExportTraceToDocuments).
 //
 // Each frame it reads the robot's state from VirtualRobotService (RobotNow) and touches only what
 // changed: the robot's transform when it moved, a light's colour when it changed, a text when its
@@ -66,10 +67,17 @@ public:
     engine::Text* soundValue = nullptr;
     engine::Text* displayValue = nullptr;
     engine::Text* status = nullptr;
+    engine::Text* note = nullptr;  // what the grey frames on the blocks mean, while they show
     engine::Button* resetButton = nullptr;
     engine::Button* speed1Button = nullptr;
     engine::Button* speed2Button = nullptr;
     engine::Button* stepButton = nullptr;
+    engine::Button* worldButton = nullptr;
+    engine::Text* worldLabel = nullptr;
+    engine::Button* saveStepsButton = nullptr;
+
+    // The world's name as the world button says it ("ui.robot_view.worlds.<name>", else the name).
+    static std::string WorldTitle(const std::string& name);
 
     void Transfer(engine::PrefabArchive& a);
     void Start() override;
@@ -113,6 +121,7 @@ private:
     double _x = 0, _y = 0, _heading = 0, _neckAngle = 0;
     std::array<int, 4> _leds{-1, -1, -1, -1};
     int _suctionOn = -1;
+    std::string _worldShown, _tNote;
     std::string _tDistance, _tTouch, _tGrey, _tNeck, _tSuction, _tSound, _tDisplay, _tStatus;
 };
 

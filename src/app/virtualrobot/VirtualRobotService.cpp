@@ -1,12 +1,21 @@
 #include "app/virtualrobot/VirtualRobotService.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "app/ConnectionStatus.h"
 #include "app/RunSettings.h"
+#include "app/virtualrobot/RobotPanel.h"  // registers the panel's component class
 #include "app/virtualrobot/RobotView.h"  // registers the view's component class
 #include "connection/ScanningController.h"
+#include "connection/ScanningView.h"
+#include "download/ScratchDownloadController.h"
+#include "platform/engine/core/Delegate.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/prefab/AssetSource.h"
 #include "platform/engine/store/PlayerPrefs.h"
@@ -34,9 +43,76 @@ bool IsWorldName(const std::string& name) {
 
 VirtualRobotService::VirtualRobotService() = default;
 
-VirtualRobotService::~VirtualRobotService() { StopRobot(); }
+VirtualRobotService::~VirtualRobotService() {
+    if (auto* dc = _compiler.get())
+        dc->onDownloadWritten.Remove(engine::Delegate<void(const std::string&)>::Member(this, &VirtualRobotService::OnDownloadWritten));
+    connection::ScanningView::onAttemptStarting().Remove(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Remove(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
+    StopRobot();
+}
+
+void VirtualRobotService::Awake() {
+    SingletonMono<VirtualRobotService>::Awake();
+    connection::ScanningView::onAttemptStarting().Add(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Add(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
+    FollowDownloads();
+}
+
+void VirtualRobotService::Start() { FollowDownloads(); }
+
+void VirtualRobotService::FollowDownloads() {
+    auto* dc = download::ScratchDownloadController::instance();
+    if (dc == _compiler.get()) return;
+    const auto handler = engine::Delegate<void(const std::string&)>::Member(this, &VirtualRobotService::OnDownloadWritten);
+    if (auto* old = _compiler.get()) old->onDownloadWritten.Remove(handler);
+    if (dc) dc->onDownloadWritten.Add(handler);
+    _compiler = dc;
+}
+
+void VirtualRobotService::OnDownloadWritten(const std::string& path) {
+    // A download for a robot on the network stays a file; the virtual robot runs it at once.
+    if (!_robot) return;
+    if (!RunDownload(path)) return;
+    RobotPanel::OpenView();
+}
+
+bool VirtualRobotService::RunDownload(const std::string& path, std::string* why) {
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream f(path, std::ios::binary);
+        if (!f) return Fail("ui.virtual_robot.file_failed", "cannot read " + path, why);
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    // The compile that wrote the file is the last one: its record map names the blocks.
+    std::vector<const program::Instruction*> map, inert;
+    if (auto* dc = download::ScratchDownloadController::instance()) {
+        map = dc->RecordInstructions();
+        inert = dc->InstructionsWithoutActingRecord();
+        if (map.size() * download::ScratchDownloadCommand::COMMAND_BYTES_LENGTH != bytes.size())
+            map.clear(), inert.clear();  // not that compile's file
+    }
+    if (!RunFile(bytes, why)) return false;
+    _lights.Begin(std::move(map), inert);
+    return true;
+}
+
+void VirtualRobotService::OnVirtualChosen() { StartRobot(); }
+
+void VirtualRobotService::OnRealAttempt(int) {
+    if (!_robot) return;
+    DebugUtil::MyLog("virtual robot: a real robot was chosen; stopping");
+    StopRobot();
+}
 
 void VirtualRobotService::OnDestroy() {
+    connection::ScanningView::onAttemptStarting().Remove(
+        engine::Delegate<void(int)>::Member(this, &VirtualRobotService::OnRealAttempt));
+    connection::ScanningView::onVirtualChosen().Remove(
+        engine::Delegate<void()>::Member(this, &VirtualRobotService::OnVirtualChosen));
     StopRobot();
     SingletonMono<VirtualRobotService>::OnDestroy();
 }
@@ -155,7 +231,12 @@ bool VirtualRobotService::StartRobot(std::string* why) {
     engine::PlayerPrefs::SetStore(_settings);
     DebugUtil::MyLog("virtual robot: {0}", _robot->Describe());
 
-    if (auto* sc = connection::ScanningController::instance()) sc->HotspotUdpConnect();
+    if (auto* sc = connection::ScanningController::instance()) {
+        sc->HotspotUdpConnect();
+        // The status line follows this attempt like one of the connection view's.
+        if (auto* status = ConnectionStatus::instance())
+            status->OnAttemptStarted(static_cast<int>(connection::ScanningView::Attempt::Hotspot));
+    }
     return true;
 }
 
@@ -210,6 +291,7 @@ bool VirtualRobotService::RunFile(const std::vector<uint8_t>& bytes, std::string
 
 void VirtualRobotService::Play(sim::DownloadFile file) {
     StopFile();
+    _lights.End();  // a file without its compile's map lights nothing
     sim::SimWorld w = _world;
     const sim::SimRobot at = RobotNow();
     w.startX = at.x;
@@ -218,7 +300,10 @@ void VirtualRobotService::Play(sim::DownloadFile file) {
     _player = std::make_unique<sim::ProgramPlayer>(std::move(file), std::move(w));
     _player->SetSpeed(_speed);
     _player->SetStepping(_stepping);
-    _player->onRecord = [this](const sim::PlayedRecord& r) { onRecordRun.Invoke(r.position); };
+    _player->onRecord = [this](const sim::PlayedRecord& r) {
+        _lights.OnRecord(r.position);
+        onRecordRun.Invoke(r.position);
+    };
     _fileEndReported = false;
 }
 
@@ -229,6 +314,7 @@ void VirtualRobotService::StopFile() {
         _player->StepOne();  // ends the run before its next record
     }
     _fileEndReported = true;
+    _lights.End();
     // The robot stays where the program left it.
     if (_robot)
         _robot->SetLiveRobot(_player->executor().robot());
@@ -275,6 +361,42 @@ bool VirtualRobotService::ExportTrace(const std::string& path, std::string* why)
     return true;
 }
 
+std::string VirtualRobotService::TraceDirectory() { return engine::Paths::DocumentsPath() + "/botblocks-traces"; }
+
+std::string VirtualRobotService::ExportTraceToDocuments() {
+    if (!_player) {
+        Fail("ui.virtual_robot.trace_none", "no program has run yet", nullptr);
+        return {};
+    }
+    // The program's name as a file name: letters and digits kept, anything else a '_'.
+    std::string name;
+    for (unsigned char c : _player->executor().file().programName())
+        name += (c >= 0x80 || std::isalnum(c) || c == '-') ? char(c) : '_';
+    if (name.empty()) name = "program";
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::error_code ec;
+    const std::string dir = TraceDirectory();
+    std::filesystem::create_directories(dir, ec);
+    std::string path = dir + "/" + name + "-" + stamp + ".json";
+    for (int i = 2; std::filesystem::exists(path, ec) && i < 100; ++i)
+        path = dir + "/" + name + "-" + stamp + "-" + std::to_string(i) + ".json";
+    if (!ExportTrace(path)) return {};
+    DebugUtil::MyLog("virtual robot: trace written to {0}", path);
+    // The folder is what a teacher looks for (the file is named by the program and the time);
+    // the home directory shows as "~", so the words fit the toast.
+    std::string folder = dir;
+    if (const char* home = std::getenv("HOME"); home && *home && folder.rfind(std::string(home) + "/", 0) == 0)
+        folder = "~" + folder.substr(std::string(home).size());
+    std::string said = ui::LocalizationController::Get("ui.virtual_robot.trace_saved");
+    if (auto at = said.find("{0}"); at != std::string::npos) said.replace(at, 3, folder);
+    ui::ToastView::PlayEffB(said);
+    return path;
+}
+
 // ---- what a view shows ----
 
 sim::SimRobot VirtualRobotService::RobotNow() const {
@@ -301,6 +423,7 @@ void VirtualRobotService::ResetRobot() {
 }
 
 void VirtualRobotService::Update() {
+    FollowDownloads();
     const double dt = engine::Time::deltaTime();
     std::optional<sim::DownloadFile> file;
     bool stop = false;
@@ -337,7 +460,8 @@ void VirtualRobotService::RegisterScriptBinding() {
             .Method("StepOne", &S::StepOne)
             .Method("StopFile", &S::StopFile)
             .Method("ResetRobot", &S::ResetRobot)
-            .Method("ExportTrace", [](S& s, const std::string& path) { return s.ExportTrace(path); });
+            .Method("ExportTrace", [](S& s, const std::string& path) { return s.ExportTrace(path); })
+            .Method("ExportTraceToDocuments", &S::ExportTraceToDocuments);
     });
 }
 

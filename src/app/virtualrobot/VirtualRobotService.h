@@ -6,14 +6,19 @@
 // store, taken off again by StopRobot; nothing the user stored changes) and makes a hotspot
 // connection attempt through ScanningController, so it is found, connected and driven through
 // the same connection controller and host path as a real robot. Nothing else in the app knows the
-// difference; IsConnectedRobotVirtual says it for the screens.
+// difference; IsConnectedRobotVirtual says it for the screens. A real attempt started in the
+// connection view stops it first (its settings come off before that attempt reads them).
 //
 // Each frame the live robot's clock moves on by the frame's time, so live commands animate it.
 // A download file (RunFile, or one the robot receives on its file port) plays on the frame loop
 // through sim::ProgramPlayer: 1x or 2x, or one record at a time, with a trace that ExportTrace
 // writes as JSON. While a file plays, RobotNow is the file's robot; otherwise the live one.
-// onRecordRun tells the editor which record ran, so it can light that record's block (the
-// compiler's record map).
+// onRecordRun names each record as it runs. A download the editor writes while the virtual
+// robot runs (ScratchDownloadController::onDownloadWritten) is read back from its file and played
+// at once, with the panel open: the blocks light up as their records run (BlockLights, with the
+// compile's record map) and the blocks without a record a file can act on get a grey frame (the
+// robot view says what the frame means).
+// ExportTraceToDocuments writes the trace where a teacher finds it and says where on screen.
 //
 // Worlds: resources/worlds/<name>.json (WorldNames), read through AssetSource; ChooseWorld
 // switches (the live robot goes back to the world's start).
@@ -27,7 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "app/virtualrobot/BlockLights.h"
 #include "platform/engine/core/CallbackList.h"
+#include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/store/SettingsStore.h"
 #include "shell/SingletonMono.h"
 #include "sim/ProgramPlayer.h"
@@ -36,6 +43,9 @@
 
 namespace app {
 class RunSettings;
+}
+namespace download {
+class ScratchDownloadController;
 }
 
 namespace app::virtualrobot {
@@ -74,6 +84,11 @@ public:
     // Plays a download file from its bytes (the editor's compile, or a received file); the robot
     // starts where it stands now.
     bool RunFile(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
+    // Plays the download file at `path` that the last compile wrote, lighting its blocks.
+    bool RunDownload(const std::string& path, std::string* why = nullptr);
+    const BlockLights& lights() const { return _lights; }
+    // While a download plays: some of its blocks have a grey frame (the view says what it means).
+    bool FileHasInertBlocks() const { return FilePlaying() && !_lights.marked().empty(); }
     void StopFile();
     bool FilePlaying() const { return _player && _player->Running(); }
     sim::ProgramPlayer* player() { return _player.get(); }
@@ -86,6 +101,11 @@ public:
     bool StepOne();
     // Writes the trace of the last file run as JSON.
     bool ExportTrace(const std::string& path, std::string* why = nullptr) const;
+    // Writes it as "<documents>/botblocks-traces/<program>-<date>-<time>.json" and says in a toast
+    // which folder it is in; answers the path ("" when nothing was written; the toast says why).
+    std::string ExportTraceToDocuments();
+    // Where ExportTraceToDocuments writes: engine::Paths::DocumentsPath() + "/botblocks-traces".
+    static std::string TraceDirectory();
     std::string TraceJson() const;
 
     // What a view shows.
@@ -100,6 +120,8 @@ public:
     // When a file run ends (finished, stopped, limit or error).
     engine::CallbackList<void()> onFileEnd;
 
+    void Awake() override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -121,6 +143,8 @@ private:
     double _speed = 1;
     bool _stepping = false;
     bool _fileEndReported = true;
+    BlockLights _lights;
+    engine::WeakRef<download::ScratchDownloadController> _compiler;  // whose downloads we follow
 
     // Files that reach the robot on its own threads wait here for the frame loop.
     std::mutex _pendingMutex;
@@ -131,6 +155,12 @@ private:
     void Play(sim::DownloadFile file);
     bool LoadWorld(const std::string& name, sim::SimWorld& out, std::string* why) const;
     void RestoreSettings();
+    // A real connection attempt from the connection view: the virtual robot gives way.
+    void OnRealAttempt(int attempt);
+    // The connection view's "Play without a robot".
+    void OnVirtualChosen();
+    void FollowDownloads();
+    void OnDownloadWritten(const std::string& path);
 };
 
 }  // namespace app::virtualrobot

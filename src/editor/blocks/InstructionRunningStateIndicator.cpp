@@ -39,6 +39,7 @@ std::shared_ptr<engine::Sprite> DefaultRunningSprite() {
 void InstructionRunningStateIndicator::Awake() {
     if (!runningSprite) runningSprite = DefaultRunningSprite();
     _image = GetComponent<engine::Image>();
+    if (_image) _litColor = _image->color();
     if (!_image) shell::DebugUtil::MyLogWarning("InstructionRunningStateIndicator {0} has no image", gameObject()->Path());
     SetRunningState(false);
 }
@@ -54,14 +55,27 @@ void InstructionRunningStateIndicator::SetRunningState(bool isRunning) {
     _running = isRunning;
     if (!_image) return;
     if (isRunning) {
+        _image->SetColor(_litColor);
         _image->sprite = runningSprite;
         _image->enabledDraw = true;
         Blink();
+    } else if (_inert) {
+        StopBlink();
+        _image->SetColor(INERT_COLOR);
+        _image->sprite = runningSprite;
+        _image->enabledDraw = true;
     } else {
+        StopBlink();
+        _image->SetColor(_litColor);
         _image->sprite = notRunningSprite;
         _image->enabledDraw = notRunningSprite != nullptr;
-        StopBlink();
     }
+}
+
+void InstructionRunningStateIndicator::SetInert(bool inert) {
+    if (_inert == inert) return;
+    _inert = inert;
+    if (!_running) SetRunningState(false);
 }
 
 void InstructionRunningStateIndicator::Blink() {

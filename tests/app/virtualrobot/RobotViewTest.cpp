@@ -1,10 +1,15 @@
 // The robot view from its packaged layout: a run of worked example 1 from its file at three
-// moments, the lights, dragging the robot and the buttons, driven as a child would use them.
+// moments (English and Chinese), the lights, dragging the robot and the buttons, driven as a
+// child would use them.
 #include "app/virtualrobot/RobotView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/virtualrobot/VirtualRobotService.h"
 #include "download/ScratchDownloadController.h"
@@ -23,6 +28,8 @@
 #include "sim/ProgramPlayer.h"
 #include "support/UiTestSupport.h"
 #include "ui/LocalizationController.h"
+#include "ui/ToastView.h"
+#include "ui/ViewScripts.h"
 
 namespace {
 
@@ -35,14 +42,19 @@ class RobotViewTest : public bbtest::UiTest {
 protected:
     void SetUp() override {
         width = 700;
-        height = 560;
+        height = 640;
         UiTest::SetUp();
         engine::GameObject::Create("Facade")->AddComponent<shell::Facade>();
         engine::GameObject::Create("ResMgr")->AddComponent<resources::ResMgr>();
         auto* lang = engine::GameObject::Create("LocalizationController")->AddComponent<ui::LocalizationController>();
-        lang->SetLanguage("English");
+        lang->SetLanguage(language);
         compiler = engine::GameObject::Create("download")->AddComponent<download::ScratchDownloadController>();
         service = engine::GameObject::Create("VirtualRobotService")->AddComponent<VirtualRobotService>();
+        // Toasts are drawn by the scripts; here they are only kept.
+        ui::ViewScripts::SetFinder([this](const std::string& path) -> ui::ScriptCall {
+            if (path != ui::ToastView::TOAST_VIEW_PLAY_EFF_B) return {};
+            return [this](const std::vector<ui::ScriptArg>& args) { toasts.push_back(std::get<std::string>(args.at(0))); };
+        });
         ASSERT_TRUE(service->ChooseWorld("maze"));
         auto* canvas = MakeCanvas("canvas");
         std::string err;
@@ -50,6 +62,11 @@ protected:
         ASSERT_NE(view, nullptr) << err;
         Frames(2);
     }
+    void TearDown() override {
+        ui::ViewScripts::SetFinder(nullptr);
+        UiTest::TearDown();
+    }
+    std::string LastToast() const { return toasts.empty() ? "" : toasts.back(); }
     std::string Shown(engine::Text* t) { return t ? t->text() : "<no text>"; }
     engine::Vector2 RobotOnScreen() {
         return engine::RectTransformUtility::WorldToScreenPoint(camera, view->robot->position());
@@ -71,14 +88,26 @@ protected:
         engine::Input::InjectPointerUp(p);
         Frames(1);
     }
+    std::string language = "English";
+    std::vector<std::string> toasts;
     download::ScratchDownloadController* compiler = nullptr;
     VirtualRobotService* service = nullptr;
     RobotView* view = nullptr;
 };
 
+// Pictures in each language: "robot_view_example1_<moment>" (English), "..._zh" (Chinese).
+class RobotViewPictureTest : public RobotViewTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+protected:
+    RobotViewPictureTest() { language = GetParam().first; }
+    std::string Picture(const std::string& moment) const {
+        return "robot_view_example1_" + moment + GetParam().second;
+    }
+};
+
 }  // namespace
 
-TEST_F(RobotViewTest, WorkedExampleOneFromItsFileAtThreeMoments) {
+TEST_P(RobotViewPictureTest, WorkedExampleOneFromItsFileAtThreeMoments) {
+    using ui::LocalizationController;
     // The maze's line ahead, nothing near: the distance sensor (a code-0 record) reads 80, so the
     // robot drives on for the second's wait.
     sim::SimWorld world = service->world();
@@ -91,9 +120,9 @@ TEST_F(RobotViewTest, WorkedExampleOneFromItsFileAtThreeMoments) {
 
     Frames(1);
     renderer->Render();
-    EXPECT_EQ(Shown(view->status), "Running");
+    EXPECT_EQ(Shown(view->status), LocalizationController::Get("ui.robot_view.running_1x"));
     EXPECT_EQ(Shown(view->greyValue), "80") << "on the line";
-    EXPECT_EQ(CompareWithReference(*renderer, "robot_view_example1_start"), "");
+    EXPECT_EQ(CompareWithReference(*renderer, Picture("start")), "");
 
     Frames(25);  // half a second: half way through the wait, 25 cm on
     renderer->Render();
@@ -102,15 +131,19 @@ TEST_F(RobotViewTest, WorkedExampleOneFromItsFileAtThreeMoments) {
     const double ahead = world.DistanceAlong(r.x, r.y, r.heading);
     EXPECT_GT(ahead, 200);
     EXPECT_EQ(Shown(view->distanceValue), std::to_string(int(std::round(ahead))) + " cm");
-    EXPECT_EQ(CompareWithReference(*renderer, "robot_view_example1_middle"), "");
+    EXPECT_EQ(CompareWithReference(*renderer, Picture("middle")), "");
 
     Frames(40);
     EXPECT_FALSE(service->FilePlaying());
     renderer->Render();
-    EXPECT_EQ(Shown(view->status), "Ready");
+    EXPECT_EQ(Shown(view->status), LocalizationController::Get("ui.robot_view.ready"));
     EXPECT_NEAR(service->RobotNow().x, -120 + 50 * 1.05, 1) << "the robot stays where the program left it";
-    EXPECT_EQ(CompareWithReference(*renderer, "robot_view_example1_end"), "");
+    EXPECT_EQ(CompareWithReference(*renderer, Picture("end")), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, RobotViewPictureTest,
+                         ::testing::Values(std::pair{"English", ""}, std::pair{"ChineseSimplified", "_zh"}),
+                         [](const auto& info) { return std::string(info.param.second[0] ? "Chinese" : "English"); });
 
 TEST_F(RobotViewTest, LightsSuctionSoundAndTextShowWhatTheRobotDoes) {
     // Eye light green, neck turned 45, a sound; the LED strips and the rest through the live robot.
@@ -180,4 +213,44 @@ TEST_F(RobotViewTest, StepAndSpeedButtonsControlAFileRun) {
     EXPECT_EQ(service->speed(), 2);
     Frames(1);
     EXPECT_EQ(Shown(view->status), "Running fast (2×)");
+}
+
+TEST_F(RobotViewTest, ThePlayAreaButtonGoesThroughTheShippedWorlds) {
+    EXPECT_EQ(Shown(view->worldLabel), "Play area: Maze");
+    const auto names = VirtualRobotService::WorldNames();
+    ASSERT_EQ(names, (std::vector<std::string>{"box", "empty", "maze"}));
+    Tap(view->worldButton->rectTransform());
+    EXPECT_EQ(service->worldName(), "box");
+    Frames(1);
+    EXPECT_EQ(Shown(view->worldLabel), "Play area: A box");
+    EXPECT_EQ(view->FloorElements(), service->world().obstacles.size() + service->world().grey.size());
+    Tap(view->worldButton->rectTransform());
+    Tap(view->worldButton->rectTransform());
+    EXPECT_EQ(service->worldName(), "maze");
+    // A world of a teacher's own is called by its name.
+    service->UseWorld(service->world(), "classroom");
+    Frames(1);
+    EXPECT_EQ(Shown(view->worldLabel), "Play area: classroom");
+}
+
+TEST_F(RobotViewTest, SaveTheStepsWritesTheTraceToTheDocumentsAndSaysWhere) {
+    // Nothing has run yet: the child is told to run a program first, and nothing is written.
+    Tap(view->saveStepsButton->rectTransform());
+    EXPECT_FALSE(std::filesystem::exists(VirtualRobotService::TraceDirectory()) &&
+                 !std::filesystem::is_empty(VirtualRobotService::TraceDirectory()));
+    EXPECT_EQ(LastToast(), ui::LocalizationController::Get("ui.virtual_robot.trace_none"));
+
+    auto program = Program({Move(0, 50), Wait(1), StopMove()});
+    ASSERT_TRUE(service->RunFile(compiler->GetCompiledInstructionBytes("Robot dance", program.get())));
+    Frames(60);
+    ASSERT_FALSE(service->FilePlaying());
+    Tap(view->saveStepsButton->rectTransform());
+    std::vector<std::filesystem::path> written;
+    for (const auto& e : std::filesystem::directory_iterator(VirtualRobotService::TraceDirectory())) written.push_back(e.path());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].filename().string().rfind("Robot_dance-", 0), 0u) << written[0];
+    EXPECT_EQ(nlohmann::json::parse(std::ifstream(written[0])), nlohmann::json::parse(service->TraceJson()));
+    std::string said = ui::LocalizationController::Get("ui.virtual_robot.trace_saved");
+    said.replace(said.find("{0}"), 3, VirtualRobotService::TraceDirectory());  // the data directory here, not under HOME
+    EXPECT_EQ(LastToast(), said);
 }

@@ -1,6 +1,6 @@
 // The in-app virtual robot end to end on loopback: found and connected through the app's own
 // connection controller (hotspot mode) and host path, driven live as the scripts drive a robot,
-// and running the compiled download file of the same program on the frame loop.
+// and running the download file of the same program on the frame loop.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -151,11 +151,13 @@ protected:
         return service->robot()->LiveRobot();
     }
 
-    // Compiles `main` and runs its file on the virtual robot; answers the file's robot.
+    // Downloads `main` as the editor does (the file is written) while the virtual robot runs, so
+    // the robot plays the file at once; answers the file's robot.
     sim::SimRobot RunFromFile(const std::shared_ptr<program::MainProgramInstruction>& main) {
         service->ResetRobot();
-        std::string why;
-        EXPECT_TRUE(service->RunFile(compiler->GetCompiledInstructionBytes("Program", main.get()), &why)) << why;
+        const auto written = compiler->SendDownload("Program", main.get());
+        EXPECT_TRUE(written.ok) << written.error;
+        EXPECT_TRUE(service->FilePlaying()) << "the download did not start on the virtual robot";
         EXPECT_TRUE(RunUntil([&] { return !service->FilePlaying(); })) << "the file run did not end";
         EXPECT_EQ(service->player()->executor().status(), sim::ProgramExecutor::Status::Finished)
             << service->player()->executor().error();

@@ -33,6 +33,17 @@ std::string Paths::ConfigPath() { return BaseDir("XDG_CONFIG_HOME", "/.config");
 std::string Paths::CachePath() { return BaseDir("XDG_CACHE_HOME", "/.cache"); }
 std::string Paths::StatePath() { return BaseDir("XDG_STATE_HOME", "/.local/state"); }
 
+std::string Paths::DocumentsPath() {
+    if (auto v = Env("BOTBLOCKS_DATA_DIR"); !v.empty()) return TrimSlash(v);
+    if (auto v = Env("XDG_DOCUMENTS_DIR"); !v.empty() && v.front() == '/') return TrimSlash(v);
+    if (auto home = Env("HOME"); !home.empty()) {
+        std::error_code ec;
+        const std::string docs = TrimSlash(home) + "/Documents";
+        if (fs::is_directory(docs, ec)) return docs;
+    }
+    return PersistentDataPath();
+}
+
 std::string Paths::PlatformName() {
     if (auto v = Env("BOTBLOCKS_PLATFORM"); !v.empty()) return v;
     return "android";

@@ -8,6 +8,8 @@
 //   Cache:           $BOTBLOCKS_DATA_DIR, else $XDG_CACHE_HOME/botblocks, else ~/.cache/botblocks.
 //   State:           $BOTBLOCKS_DATA_DIR, else $XDG_STATE_HOME/botblocks, else ~/.local/state/botblocks
 //                    (screenshots of headless runs, recovery files).
+//   Documents:       $BOTBLOCKS_DATA_DIR, else $XDG_DOCUMENTS_DIR, else ~/Documents when it
+//                    exists, else the persistent data path (files a user takes elsewhere).
 // An XDG variable that is not an absolute path is ignored, as the base-directory rules say.
 // All are returned without a trailing slash and read from the environment at each call.
 #include <string>
@@ -21,6 +23,7 @@ public:
     static std::string ConfigPath();
     static std::string CachePath();
     static std::string StatePath();
+    static std::string DocumentsPath();
     // Resource platform name used in data and server paths: $BOTBLOCKS_PLATFORM, else "android"
     // (the desktop build serves and stores resources the way the Android build does).
     static std::string PlatformName();

@@ -977,6 +977,9 @@ struct Renderer::Impl : DrawContext {
         }
         auto& rec = rt->drawRecord;
         if (rec.owner != id || rec.frame < 0) {
+            // Never drawn and hidden now (a closed panel, the keypad): nothing on screen changed.
+            // Until it is shown it has no record, so this holds every frame.
+            if (rec.frame < 0 && !go->activeInHierarchy()) return;
             if (parentRec) out.push_back(parentRec->world);
             else all = true;
             if (go->activeInHierarchy()) out.push_back(WorldBounds(go, rt));

@@ -69,6 +69,35 @@ TEST(PathsTest, XdgBaseDirectoriesWithTheDataDirectoryOverride) {
     }
 }
 
+// Documents: the user's documents folder when there is one, else the data directory.
+TEST(PathsTest, DocumentsAreTheUsersDocumentsFolderWhenThereIsOne) {
+    bbtest::TempDir home("bbhome");
+    std::filesystem::create_directories(home.path() / "withdocs/Documents");
+    std::filesystem::create_directories(home.path() / "nodocs");
+    const std::string with = (home.path() / "withdocs").string(), without = (home.path() / "nodocs").string();
+    struct Case {
+        const char* what;
+        std::string home;
+        std::optional<std::string> dataDir, xdgDocuments;
+        std::string documents;
+    };
+    const Case cases[] = {
+        {"the home's Documents", with, std::nullopt, std::nullopt, with + "/Documents"},
+        {"no Documents folder: the data directory", without, std::nullopt, std::nullopt, without + "/.local/share/botblocks"},
+        {"XDG_DOCUMENTS_DIR", with, std::nullopt, "/papers/", "/papers"},
+        {"a relative XDG_DOCUMENTS_DIR is ignored", with, std::nullopt, "papers", with + "/Documents"},
+        {"BOTBLOCKS_DATA_DIR holds everything", with, "/d", "/papers", "/d"},
+    };
+    for (const auto& c : cases) {
+        EnvScope env;
+        env.Set("HOME", c.home);
+        env.Set("BOTBLOCKS_DATA_DIR", c.dataDir);
+        env.Set("XDG_DATA_HOME", std::nullopt);
+        env.Set("XDG_DOCUMENTS_DIR", c.xdgDocuments);
+        EXPECT_EQ(engine::Paths::DocumentsPath(), c.documents) << c.what;
+    }
+}
+
 // Settings an earlier version kept beside the data move to the settings directory, values intact.
 TEST(PathsTest, SettingsMoveFromTheDataDirectoryToTheSettingsDirectory) {
     bbtest::TempDir home("bbhome");

@@ -221,6 +221,31 @@ TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreens
     EXPECT_LE(worst2, 2);
 }
 
+// A screen with parts it has never shown (a closed panel, a keypad): they change nothing on
+// screen while hidden, so a small change elsewhere still redraws only its own area; shown, they
+// are drawn.
+TEST_F(RenderCacheTest, PartsNeverShownDoNotTurnASmallChangeIntoAWholeRedraw) {
+    std::vector<RectTransform*> blocks;
+    for (int i = 0; i < 4; ++i) blocks.push_back(Block(canvas->gameObject(), std::string("b").append(std::to_string(i)), {20.f + (i % 2) * 300, -30.f - (i / 2) * 90}, "block", false));
+    RectTransform* hidden = Block(canvas->gameObject(), "closed panel", {200, -250}, "panel", false);
+    hidden->gameObject()->SetActive(false);
+    ASSERT_TRUE(renderer->Render());
+
+    hidden->gameObject()->Find("label")->GetComponent<Text>()->SetText("still closed");
+    blocks[1]->gameObject()->Find("label")->GetComponent<Text>()->SetText("changed");
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 10);
+    auto [worst, count] = Diff(Picture(), FullDrawing());
+    EXPECT_EQ(count, 0);
+    EXPECT_LE(worst, 2);
+
+    hidden->gameObject()->SetActive(true);
+    ASSERT_TRUE(renderer->Render());
+    auto [worst2, count2] = Diff(Picture(), FullDrawing());
+    EXPECT_EQ(count2, 0);
+    EXPECT_LE(worst2, 2);
+}
+
 TEST_F(RenderCacheTest, APressedButtonRedrawsItsOwnAreaAndAnIdleScreenNothing) {
     UiStyle::Reload();
     std::vector<Button*> buttons;
