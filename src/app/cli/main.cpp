@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
     int frame = 0;
     bool reported = false;
     bool checked = false;  // the start-up resource check has finished (the update view is closed)
+    constexpr int SETTLE_FRAMES = 5;
+    int settledAt = -1;  // the frame from which nothing more was waited for
     resources::ResChecker::onCheckFinished.Add([&checked] { checked = true; });
     const auto began = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
@@ -144,8 +146,11 @@ int main(int argc, char** argv) {
         if (quit) return false;
         if (frames == 0 || frame <= frames) return true;
         // Past the frame count: wait a bounded time for the resource check and for the connection
-        // the run asked for, so the picture shows the screen the user would see.
-        return (!checked || (connect && !reported)) && elapsed() < connectWait;
+        // the run asked for, so the picture shows the screen the user would see; then a few
+        // frames more, for the screens the end of the check opened to lay themselves out.
+        if ((!checked || (connect && !reported)) && elapsed() < connectWait) return true;
+        if (settledAt < 0) settledAt = frame;
+        return frame < settledAt + SETTLE_FRAMES;
     });
     if (connect && !reported) std::printf("botblocks: no robot connected within %.1f s\n", connectWait);
     // A clean end: the editor's recovery project goes (unless its offer is still unanswered).
