@@ -27,6 +27,8 @@
 #include "platform/engine/ui/InputField.h"
 #include "platform/engine/ui/Camera.h"
 #include "platform/engine/ui/LongPressTrigger.h"
+#include "platform/engine/render/Screen.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 #include "platform/engine/ui/Toggle.h"
@@ -228,6 +230,7 @@ void ScratchProgrammingView::Start() {
     if (auto* recv = host::RecvDataManager::instance())
         recv->scanningResultHandler.Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::ScanningResultHandler));
     _started = true;
+    FitCanvasToScreen();
     OnBecameActive();
 }
 
@@ -237,7 +240,22 @@ void ScratchProgrammingView::OnBecameActive() {
     if (shell::Adapter::lastSceneName == CONTROLLER_SCENE) OpenDefaultProject();
 }
 
+void ScratchProgrammingView::FitCanvasToScreen() {
+    auto* scaler = gameObject()->GetComponentInChildren<engine::CanvasScaler>(true);
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    if (!scaler || w <= 0 || h <= 0) return;
+    const bool narrow = static_cast<float>(w) * 800 < static_cast<float>(h) * NARROW_WIDTH;
+    const float match = narrow ? 0.0f : 1.0f;
+    if (w == _fitWidth && h == _fitHeight && scaler->matchWidthOrHeight == match) return;
+    _fitWidth = w;
+    _fitHeight = h;
+    scaler->referenceResolution = narrow ? engine::Vector2{NARROW_WIDTH, 800} : engine::Vector2{1280, 800};
+    scaler->matchWidthOrHeight = match;
+    engine::Canvas::UpdateRootCanvases();
+}
+
 void ScratchProgrammingView::LateUpdate() {
+    FitCanvasToScreen();
     const int64_t frame = engine::Time::frameCount();
     if (_history && _resetFrame >= 0 && frame >= _resetFrame) {
         // The blocks of the opening program have taken their places: the history starts here.

@@ -234,6 +234,11 @@ public:
     const std::vector<int32_t>& unknownKinds() const { return _unknownKinds; }
 
     unsigned UpdateMask() const override { return kLateUpdate; }
+    // A screen narrower than NARROW_WIDTH x 800 units at the layout's height (a portrait tablet)
+    // is fitted by its width to NARROW_WIDTH units, so the top bar and the palette keep their
+    // room and the workspace grows taller; wider screens keep the layout's height.
+    static constexpr float NARROW_WIDTH = 1066;  // what a 4:3 screen (1024x768) shows at the layout's height
+    void FitCanvasToScreen();
     void Awake() override;
     void Start() override;
     void OnEnable() override;
@@ -272,6 +277,7 @@ private:
     bool _pointerWasDown = false;
     bool _wasTyping = false;
     std::string _projectName;
+    int _fitWidth = -1, _fitHeight = -1;  // the screen FitCanvasToScreen fitted
     bool _bringBlocksIntoView = false;  // set when a program opens without a kept view
     // Where the blocks of a program opened far out of view are brought: right of the palette
     // column and the bin, a little below the top bar (units from the workspace's top-left).

@@ -417,9 +417,11 @@ TEST_P(WorkspaceLayoutTest, TheTopBarAndTheZoomButtonsHoldWithoutOverlap) {
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkspaceLayoutTest,
                          ::testing::Values(LayoutCase{"English", 1280, 800}, LayoutCase{"English", 1024, 768},
                                            LayoutCase{"ChineseSimplified", 1280, 800},
-                                           LayoutCase{"ChineseSimplified", 1024, 768}),
+                                           LayoutCase{"ChineseSimplified", 1024, 768}, LayoutCase{"English", 800, 1280},
+                                           LayoutCase{"ChineseSimplified", 800, 1280}, LayoutCase{"English", 1920, 1080}),
                          [](const ::testing::TestParamInfo<LayoutCase>& i) {
-                             return std::string(i.param.language) + "_" + std::to_string(i.param.width);
+                             return std::string(i.param.language) + "_" + std::to_string(i.param.width) + "x" +
+                                    std::to_string(i.param.height);
                          });
 
 }  // namespace
