@@ -11,6 +11,7 @@
 #include "app/virtualrobot/VirtualRobotService.h"
 #include "connection/NetController.h"
 #include "connection/ScanningController.h"
+#include "download/ScratchDownloadController.h"
 #include "firmware/FirmwareUpgradeController.h"
 #include "host/CallManager.h"
 #include "host/HostSetup.h"
@@ -82,6 +83,8 @@ const std::vector<Entry>& Entries() {
          [] { return connection::ScanningController::instance() != nullptr; }},
         Single<program::ScratchProgrammingController>("ScratchProgrammingController"),
         Single<program::ScratchProgrammingProxy>("ScratchProgrammingProxy"),
+        // The editor's download compiler.
+        Single<download::ScratchDownloadController>("ScratchDownloadController"),
         Single<firmware::FirmwareUpgradeController>("FirmwareUpgradeController"),
         // The connection state the screens show.
         Single<ConnectionStatus>("ConnectionStatus"),

@@ -62,6 +62,7 @@
 #include "editor/palette/BlockPalette.h"
 #include "editor/palette/InstructionCategoryPanel.h"
 #include "editor/palette/InstructionTypeItemStorage.h"
+#include "editor/workspace/ScratchProgrammingView.h"
 #include "editor/workspace/StandInWorkspace.h"
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "ui/LocalizedText.h"
@@ -136,6 +137,7 @@ void RegisterEditorComponents() {
         ComponentRegistry::Register<palette::InstructionCategoryPanel>("InstructionCategoryPanel");
         ComponentRegistry::Register<palette::InstructionTypeItemStorage>("InstructionTypeItemStorage");
         ComponentRegistry::Register<workspace::StandInWorkspace>("StandInWorkspace");
+        ComponentRegistry::Register<workspace::ScratchProgrammingView>("ScratchProgrammingView");
         return true;
     }();
     (void)done;

@@ -1,15 +1,20 @@
-// Bindings of the block editor: the script-driven drag item, the pointer event relay and the
-// slot anchor's children-changed entry point.
+// Bindings of the block editor: the script-driven drag item, the pointer event relay, the
+// slot anchor's children-changed entry point and the editor screen's public operations (open a
+// project by name, path or text, the current project text, run, stop, download).
+#include "editor/EditorComponents.h"
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/drag/DragInstructItem.h"
 #include "editor/drag/InstructionItemEventHandler.h"
+#include "editor/workspace/ScratchProgrammingView.h"
 #include "platform/engine/input/EventData.h"
 #include "platform/script/LuaState.h"
+#include "program/ScratchProgrammingController.h"
 #include "scripting/ScriptBindings.h"
 
 namespace scripting {
 
 void BindEditor(script::LuaState& lua) {
+    editor::RegisterEditorComponents();  // the editor's layouts name these classes
     using PE = engine::PointerEventData;
     lua.Class<PE>("PointerEventData")
         .Field("pointerId", &PE::pointerId, true)
@@ -62,6 +67,28 @@ void BindEditor(script::LuaState& lua) {
     lua.Class<A>("AutoAdjustSizeInstructionsRoot")
         .Base<engine::Component>()
         .Method("OnTransformChildrenChanged", &A::OnTransformChildrenChanged);
+
+    using V = editor::workspace::ScratchProgrammingView;
+    lua.Class<V>("ScratchProgrammingView")
+        .Base<engine::Component>()
+        .Static("Current", &V::Current)
+        .Method("OnOpenProjectHandler", &V::OnOpenProjectHandler)
+        .Method("OpenProjectFile", &V::OpenProjectFile)
+        .Method("OpenProjectText", &V::OpenProjectText)
+        .Method("GetCurrentProjectJsonString", &V::GetCurrentProjectJsonString)
+        .Method("isMainPanelEmpty", &V::isMainPanelEmpty)
+        .Method("SaveProject", &V::SaveProject)
+        .Method("Run", &V::ClickExecuteProgramButton)
+        .Method("Stop", &V::ClickStopButton)
+        .Method("StopAllInstructions", &V::StopAllInstructions)
+        .Method("Download", &V::DownloadProject)
+        .Method("ClickOpenButton", &V::ClickOpenButton)
+        .Method("LeaveEditor", [](V&) {
+            if (auto* c = program::ScratchProgrammingController::instance()) c->LuaBackFromScratch();
+        })
+        .Method("OnBecameActive", &V::OnBecameActive)
+        .Field("flowAttached", &V::flowAttached)
+        .Property("connected", [](V& v) { return v.connected(); });
 }
 
 }  // namespace scripting

@@ -128,7 +128,7 @@ TEST_F(AppStartTest, EveryServiceExistsBeforeTheFirstStartsAndTheScriptHostComes
     opts.desktopHost = false;
     ApplicationEntry* entry = EntryScene::Create(opts);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(EntryScene::ServiceNames().size(), 16u);
+    EXPECT_EQ(EntryScene::ServiceNames().size(), 17u);
     // Created, not started: no frame has run.
     EXPECT_TRUE(EntryScene::MissingServices().empty()) << ::testing::PrintToString(EntryScene::MissingServices());
     // Each on a scene object of its own name (the host calls RecvDataManager back by it).

@@ -36,8 +36,9 @@ constexpr const char* EDITOR = "Scratch/ui/scratch_programming_view";
 class ScreenFlowTest : public bbtest::AppScreensTest {
 protected:
     // The editor's place: the packaged resources seen through a directory of links, with a plain
-    // view (and a white page) at the editor's path. Set before the app starts.
-    void PlaceEditorStandIn() {
+    // view (and a white page) at the editor's path, or nothing there (`missing`). Set before the
+    // app starts.
+    void PlaceEditorStandIn(bool missing = false) {
         if (!overlay) {
             overlay = std::make_unique<bbtest::TempDir>("bbpackaged");
             const fs::path source = fs::path(bbtest::SourceDir()) / "resources";
@@ -55,7 +56,8 @@ protected:
             };
             mirror(source, overlay->path());
             fs::create_directories(file.parent_path());
-            std::ofstream(file) << R"({"name": "scratch_programming_view",
+            if (!missing)
+                std::ofstream(file) << R"({"name": "scratch_programming_view",
                 "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                 "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "BaseView"}],
                 "children": [{"name": "Page", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -177,6 +179,7 @@ TEST_F(ScreenFlowTest, BackClosesThePopupFirstThenTheDialogAndNeverTheHomeScreen
 }
 
 TEST_F(ScreenFlowTest, WithoutTheEditorATapOnNewProjectShowsATipAndStaysHome) {
+    PlaceEditorStandIn(true);
     StartApp();
     Tap(HomeElement("Actions/NewProjectBtn"));
     EXPECT_FALSE(IsOpen(EDITOR));

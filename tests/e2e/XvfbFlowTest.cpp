@@ -42,8 +42,8 @@ local stages = {
     { name = "xvfb_scanning", ready = function() return UIManager.GetView("ui/scanning/scanning_view") ~= nil end },
     { name = "xvfb_connected", ready = function()
         return ConnectionStatus.state == 2 and UIManager.GetView("ui/scanning/scanning_view") == nil end },
-    { name = "xvfb_tip", ready = function()
-        return require("Popup").lastToast == LocalizationController.Get("ui.home.editor_missing") end },
+    { name = "xvfb_editor", ready = function()
+        return UIManager.GetView("Scratch/ui/scratch_programming_view") ~= nil end },
 }
 local update = ScreenFlow.Update
 function ScreenFlow.Update(dt)
@@ -84,7 +84,7 @@ TEST(XvfbFlowTest, TheRealProgramWalksTheFlowUnderRealXEvents) {
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     ASSERT_EQ(rc, 0) << text;
 
-    for (const char* name : {"xvfb_home", "xvfb_scanning", "xvfb_connected", "xvfb_tip"}) {
+    for (const char* name : {"xvfb_home", "xvfb_scanning", "xvfb_connected", "xvfb_editor"}) {
         SCOPED_TRACE(name);
         const fs::path shot = out / (std::string(name) + ".png");
         const fs::path ref = source / "tests/fixtures/ui/screens" / (std::string(name) + ".png");

@@ -63,7 +63,7 @@ wait_for xvfb_scanning
 click 640 630          # "Robot hotspot"
 wait_for xvfb_connected
 click 640 522          # "New project"
-wait_for xvfb_tip
+wait_for xvfb_editor
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done  # the script quits the app
 wait "$app_pid"
 app_pid=""

@@ -127,11 +127,29 @@ function ScreenFlow.OpenEditor(project)
         return false
     end
     ScreenFlow.screen = "editor"
+    ScreenFlow.AttachEditor(view, project)
     return true
+end
+
+-- The editor screen's own buttons that belong to the flow, and the project it was asked for.
+function ScreenFlow.AttachEditor(view, project)
+    local editor = ScratchProgrammingView and ScratchProgrammingView.Current()
+    if not editor then return end
+    if not editor.flowAttached then
+        editor.flowAttached = true
+        onClick(view, "TopBar/HomeBtn", function() ScreenFlow.Home() end)
+        onClick(view, "TopBar/Connection", function()
+            if not editor.connected then ScreenFlow.NeedRobot() end
+        end)
+    end
+    if project == "open" then editor:ClickOpenButton()
+    elseif project then editor:OpenProjectFile(project) end
 end
 
 -- The way home from the editor.
 function ScreenFlow.Home()
+    local editor = ScratchProgrammingView and ScratchProgrammingView.Current()
+    if ScreenFlow.screen == "editor" and editor then editor:LeaveEditor() end
     if ScreenFlow.screen == "editor" and UIManager then pcall(UIManager.CloseView, ScreenFlow.EDITOR) end
     ScreenFlow.screen = "home"
     if ScreenFlow.home and UIManager then pcall(UIManager.OpenView, ScreenFlow.HOME) end
@@ -151,6 +169,8 @@ function ScreenFlow.OnScene(name)
     elseif ScreenFlow.screen == "controller" then
         pcall(UIManager.CloseView, ScreenFlow.CONTROLLER)
         ScreenFlow.screen = ScreenFlow.beforeController or "home"
+        local editor = ScratchProgrammingView and ScratchProgrammingView.Current()
+        if ScreenFlow.screen == "editor" and editor then editor:OnBecameActive() end
     end
 end
 

@@ -15,7 +15,9 @@ void InstructionCategoryPanel::Transfer(engine::PrefabArchive& a) {
     a.Field("blocks", blocks);
 }
 
-void InstructionCategoryPanel::Awake() {
+void InstructionCategoryPanel::Awake() { MakeTemplates(); }
+
+void InstructionCategoryPanel::MakeTemplates() {
     if (!content || !_templates.empty()) return;
     for (const std::string& name : blocks) {
         std::string err;

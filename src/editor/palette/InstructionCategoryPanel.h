@@ -35,6 +35,9 @@ public:
     // The shown templates, top to bottom.
     std::vector<blocks::InstructionItemBase*> ShownTemplates() const;
 
+    // Makes the templates now (once); Awake does it too, but a closed panel wakes only when shown.
+    void MakeTemplates();
+
     void Awake() override;
     void Transfer(engine::PrefabArchive& a);
 

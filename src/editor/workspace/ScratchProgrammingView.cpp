@@ -1,0 +1,695 @@
+#include "editor/workspace/ScratchProgrammingView.h"
+
+#include "connection/ScanningComponent.h"
+#include "download/ScratchDownloadController.h"
+#include "editor/blocks/BlockDrawing.h"
+#include "editor/blocks/InstructionItemBase.h"
+#include "editor/blocks/MainProgramInstructionItem.h"
+#include "editor/drag/InstructionItemDrag.h"
+#include "editor/numpad/Numpad.h"
+#include "editor/views/AutoDestroyTipsView.h"
+#include "editor/views/SensorResultView.h"
+#include "editor/workspace/NumpadKeypad.h"
+#include "host/CallManager.h"
+#include "host/RecvDataManager.h"
+#include "platform/engine/core/Delegate.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/prefab/Prefab.h"
+#include "platform/engine/prefab/PrefabArchive.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Camera.h"
+#include "platform/engine/ui/LongPressTrigger.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/RectTransformUtility.h"
+#include "platform/engine/ui/Toggle.h"
+#include "program/ScratchProgrammingController.h"
+#include "resources/FileUtil.h"
+#include "shell/Adapter.h"
+#include "shell/DebugUtil.h"
+#include "editor/dialogs/DownloadProjectView.h"
+#include "editor/dialogs/OpenProjectView.h"
+#include "editor/dialogs/SaveProjectView.h"
+#include "editor/palette/BlockPalette.h"
+#include "editor/palette/InstructionCategoryPanel.h"
+#include "ui/LocalizationController.h"
+#include "ui/UIManager.h"
+
+namespace editor::workspace {
+
+using blocks::InstructionItemBase;
+using blocks::MainProgramInstructionItem;
+using engine::Delegate;
+using program::ScratchProgrammingProxy;
+using shell::DebugUtil;
+
+ScratchProgrammingView* ScratchProgrammingView::s_current = nullptr;
+
+namespace {
+
+constexpr const char* BLOCK_LAYOUTS = "ui/scratch/blocks/";
+constexpr const char* HEAD_LAYOUT = "main_program_instruction_item";
+
+// The palette panel layout of each family (the panels list their block layouts themselves).
+const char* PanelLayoutOf(program::BlockFamily family) {
+    using palette::BlockPalette;
+    switch (family) {
+        case program::BlockFamily::Motion: return BlockPalette::PANEL_LAYOUTS[0];
+        case program::BlockFamily::SoundAndLight: return BlockPalette::PANEL_LAYOUTS[1];
+        case program::BlockFamily::Sensor: return BlockPalette::PANEL_LAYOUTS[2];
+        case program::BlockFamily::Control: return BlockPalette::PANEL_LAYOUTS[3];
+        case program::BlockFamily::Operator: return BlockPalette::PANEL_LAYOUTS[4];
+        default: return nullptr;
+    }
+}
+
+bool IsBlock(const engine::GameObject* go) {
+    return go && !go->IsDestroyPending() && go->GetComponent<InstructionItemBase>() != nullptr;
+}
+
+}  // namespace
+
+ScratchProgrammingView::ScratchProgrammingView() = default;
+ScratchProgrammingView::~ScratchProgrammingView() = default;
+
+ScratchProgrammingView* ScratchProgrammingView::Current() { return s_current; }
+
+void ScratchProgrammingView::PopulatePalette(engine::GameObject* panel, program::BlockFamily family) {
+    const char* layout = PanelLayoutOf(family);
+    if (!panel || !layout) return;
+    std::string err;
+    auto prefab = engine::Prefab::Load(layout, &err);
+    if (!prefab) {
+        DebugUtil::MyLogError("[palette] no panel {0}: {1}", layout, err);
+        return;
+    }
+    // The panel's own layout stretches over the category panel and scrolls its column of templates.
+    engine::GameObject* go = prefab->Instantiate(panel);
+    if (auto* category = go ? go->GetComponent<palette::InstructionCategoryPanel>() : nullptr) category->MakeTemplates();
+}
+
+// ---- lifecycle ----
+
+void ScratchProgrammingView::Awake() {
+    if (hiddenButtonGroup) hiddenButtonGroup->SetActive(false);
+    s_current = this;
+    if (auto* proxy = ScratchProgrammingProxy::instance())
+        proxy->scratchProgramView = std::dynamic_pointer_cast<IScratchProgramView>(shared_from_this());
+    dialogs::IProjectDialogHost::SetCurrent(std::dynamic_pointer_cast<dialogs::IProjectDialogHost>(shared_from_this()));
+    CloseCopyPasteMenu();
+    if (lockButton) lockButton->gameObject()->SetActive(true);
+    if (unlockButton) unlockButton->gameObject()->SetActive(false);
+
+    instructionCategoryTogglePanelDictionary = {{moveModuleToggle, moveModulePanel},
+                                                {implementModuleToggle, implementModulePanel},
+                                                {specialModuleToggle, specialModulePanel},
+                                                {logicModuleToggle, logicModulePanel},
+                                                {algorithmModuleToggle, algorithmModulePanel}};
+    PopulatePalette(moveModulePanel, program::BlockFamily::Motion);
+    PopulatePalette(implementModulePanel, program::BlockFamily::SoundAndLight);
+    PopulatePalette(specialModulePanel, program::BlockFamily::Sensor);
+    PopulatePalette(logicModulePanel, program::BlockFamily::Control);
+    PopulatePalette(algorithmModulePanel, program::BlockFamily::Operator);
+    FillTemplateStorage();
+
+    for (auto& [toggle, panel] : instructionCategoryTogglePanelDictionary)
+        if (toggle) toggle->onValueChanged.Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::OnInstructionCategoryChanged));
+    CloseAllInstrctionCategoryPanels();
+    if (deleteAreaRect) deleteAreaRect->gameObject()->SetActive(false);
+
+    auto bind = [this](engine::Button* b, void (ScratchProgrammingView::*m)()) {
+        if (b) b->onClick.Add(Delegate<void()>::Member(this, m));
+    };
+    bind(executeButton, &ScratchProgrammingView::ClickExecuteProgramButton);
+    bind(stopButton, &ScratchProgrammingView::ClickStopButton);
+    bind(execButton, &ScratchProgrammingView::ClickExecButton);
+    bind(saveButton, &ScratchProgrammingView::ClickSaveButton);
+    bind(openButton, &ScratchProgrammingView::ClickOpenButton);
+    bind(controllerButton, &ScratchProgrammingView::ClickControllerButton);
+    bind(scanQRCodeButton, &ScratchProgrammingView::ClickScanQRCodeButton);
+    bind(lockButton, &ScratchProgrammingView::OnLockBtnClicked);
+    bind(unlockButton, &ScratchProgrammingView::OnUnlockBtnClicked);
+    bind(closeAllButton, &ScratchProgrammingView::OnCloseAllInstructionCategoryPanelsButtonDown);
+    bind(copyButton, &ScratchProgrammingView::OnClickCopyHandler);
+    bind(pasteButton, &ScratchProgrammingView::OnClickPasteHandler);
+    if (copyMenuRoot)
+        if (auto* outside = copyMenuRoot->GetComponent<engine::Button>())
+            outside->onClick.Add(Delegate<void()>::Member(this, &ScratchProgrammingView::CloseCopyPasteMenu));
+    if (instructionsViewport)
+        if (auto* lp = instructionsViewport->GetComponent<engine::LongPressTrigger>())
+            lp->onLongPress.Add([this] {
+                engine::PointerEventData e;
+                e.position = engine::Input::mousePosition();
+                OnLongPressInstructionsViewportHandler(e);
+            });
+    engine::Input::onApplicationPause().Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::OnApplicationPause));
+
+    if (instructionRoot) blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
+    if (auto* pad = numpad::Numpad::Create(gameObject())) _keypad = std::make_unique<NumpadKeypad>(pad);
+    EnsureHeadBlock();
+}
+
+void ScratchProgrammingView::OnEnable() {
+    auto* recv = host::RecvDataManager::instance();
+    const bool connected = recv && recv->IsConnected();
+    SetConnect(connected);
+    ScanningResultHandler(connected);
+}
+
+void ScratchProgrammingView::Start() {
+    if (auto* proxy = ScratchProgrammingProxy::instance())
+        proxy->onOpenProjectDelegate.Add(
+            Delegate<void(const std::string&)>::Keyed(this, 1, [this](const std::string& name) { OnOpenProjectHandler(name); }));
+    if (auto* recv = host::RecvDataManager::instance())
+        recv->scanningResultHandler.Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::ScanningResultHandler));
+    _started = true;
+    OnBecameActive();
+}
+
+void ScratchProgrammingView::OnBecameActive() {
+    auto* recv = host::RecvDataManager::instance();
+    SetConnect(recv && recv->IsConnected());
+    if (shell::Adapter::lastSceneName == CONTROLLER_SCENE) OpenDefaultProject();
+}
+
+void ScratchProgrammingView::OnDestroy() {
+    if (auto* proxy = ScratchProgrammingProxy::instance())
+        proxy->onOpenProjectDelegate.Remove(Delegate<void(const std::string&)>::Keyed(this, 1, nullptr));
+    if (auto* recv = host::RecvDataManager::instance())
+        recv->scanningResultHandler.Remove(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::ScanningResultHandler));
+    engine::Input::onApplicationPause().Remove(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::OnApplicationPause));
+    _indicatorTween.Kill();
+    if (s_current == this) s_current = nullptr;
+}
+
+void ScratchProgrammingView::OnApplicationPause(bool paused) {
+    if (!paused) return;
+    DebugUtil::MyLog("进入后台=-============--==-=-=-=");
+    ClickStopButton();
+}
+
+void ScratchProgrammingView::FillTemplateStorage() {
+    instructionTypeItemStorage.clear();
+    for (auto& [toggle, panel] : instructionCategoryTogglePanelDictionary) {
+        if (!panel) continue;
+        for (auto* b : panel->GetComponentsInChildren<InstructionItemBase>(true))
+            if (!instructionTypeItemStorage.count(b->instructionItemType)) instructionTypeItemStorage[b->instructionItemType] = b;
+    }
+    // The head block has no palette entry: its template waits, hidden, under the view.
+    std::string err;
+    if (auto prefab = engine::Prefab::Load(std::string(BLOCK_LAYOUTS) + HEAD_LAYOUT, &err)) {
+        auto* holder = engine::GameObject::Create("Templates", gameObject());
+        holder->SetActive(false);
+        if (engine::GameObject* go = prefab->Instantiate(holder))
+            if (auto* b = go->GetComponent<InstructionItemBase>()) instructionTypeItemStorage[b->instructionItemType] = b;
+    } else {
+        DebugUtil::MyLogError("[ScratchProgrammingView] no head block layout: {0}", err);
+    }
+}
+
+void ScratchProgrammingView::EnsureHeadBlock() {
+    if (headBlock() || !instructionRoot) return;
+    auto item = std::make_shared<program::SerializableInstructionItem>();
+    item->instructionItemType = static_cast<int32_t>(program::InstructionItemType::MainInstructionItem);
+    item->x = 240;
+    item->y = -120;
+    program::SerializableInstructionItemList list;
+    list.Add(item);
+    LoadProject(list);
+}
+
+// ---- connection display ----
+
+void ScratchProgrammingView::SetConnect(bool v) {
+    _connect = v;
+    _indicatorTween.Kill();
+    if (scanningBgImg) engine::Tween::KillAll(scanningBgImg);
+    if (scanningImg) scanningImg->SetActive(v);
+    if (connectedLabel) connectedLabel->SetActive(v);
+    if (notConnectedLabel) notConnectedLabel->SetActive(!v);
+    if (scanningComponent && (scanningComponent->show() == v || scanningComponent->gameObject()->activeSelf() == v))
+        scanningComponent->SetShow(!v);
+    if (!v) {
+        StopAllInstructions();
+        if (scanningBgImg) scanningBgImg->SetLocalRotation(0);
+        return;
+    }
+    if (!scanningBgImg) return;
+    engine::RectTransform* bg = scanningBgImg;
+    _indicatorTween = engine::Tween::To(0, 360, INDICATOR_TURN_SECONDS, [bg](float deg) { bg->SetLocalRotation(-deg); })
+                          .SetEase(engine::Ease::Linear)
+                          .SetLoops(2147483647)
+                          .SetTarget(scanningBgImg)
+                          .OnComplete([this] { SetConnect(true); });
+}
+
+void ScratchProgrammingView::ScanningResultHandler(bool result) {
+    DebugUtil::MyLog("connect result:{0}", result);
+    SetConnect(result);
+}
+
+// ---- palette ----
+
+void ScratchProgrammingView::OnInstructionCategoryChanged(bool) {
+    bool any = false;
+    for (auto& [toggle, panel] : instructionCategoryTogglePanelDictionary) {
+        const bool on = toggle && toggle->isOn();
+        if (panel) panel->SetActive(on);
+        any = any || on;
+    }
+    if (any && closeAllButton) closeAllButton->gameObject()->SetActive(true);
+}
+
+void ScratchProgrammingView::CloseAllInstrctionCategoryPanels() {
+    for (auto& [toggle, panel] : instructionCategoryTogglePanelDictionary) {
+        if (toggle && toggle->isOn()) toggle->SetIsOnWithoutNotify(false);
+        if (panel) panel->SetActive(false);
+    }
+    if (closeAllButton) closeAllButton->gameObject()->SetActive(false);
+}
+
+void ScratchProgrammingView::OnCloseAllInstructionCategoryPanelsButtonDown() { CloseAllInstrctionCategoryPanels(); }
+
+// ---- editing feedback ----
+
+void ScratchProgrammingView::OnBeginEditInstruction(InstructionItemBase* item) {
+    if (!dynamic_cast<MainProgramInstructionItem*>(item) && deleteAreaRect) deleteAreaRect->gameObject()->SetActive(true);
+    if (auto* head = headBlock()) head->AssembleInstructionRecursively();
+}
+
+void ScratchProgrammingView::OnEndEditInstruction(InstructionItemBase*) {
+    if (deleteAreaRect) deleteAreaRect->gameObject()->SetActive(false);
+}
+
+void ScratchProgrammingView::ShowSensorResult(engine::RectTransform* blockRect, float value) {
+    views::SensorResultView::Open(blockRect, value);
+}
+
+blocks::IValueKeypad* ScratchProgrammingView::numpad() { return _keypad.get(); }
+
+engine::Camera* ScratchProgrammingView::uiCamera() {
+    auto* mgr = ui::UIManager::instance();
+    return mgr ? mgr->uiCamera.get() : nullptr;
+}
+
+// ---- run and stop ----
+
+MainProgramInstructionItem* ScratchProgrammingView::headBlock() {
+    if (auto* head = mainProgramInstructionItem.get(); head && !head->gameObject()->IsDestroyPending()) return head;
+    if (!instructionRoot) return nullptr;
+    for (auto* b : instructionRoot->gameObject()->GetComponentsInChildren<MainProgramInstructionItem>(true))
+        if (!b->gameObject()->IsDestroyPending()) {
+            mainProgramInstructionItem = b;
+            return b;
+        }
+    return nullptr;
+}
+
+void ScratchProgrammingView::ClickExecuteProgramButton() {
+    auto* recv = host::RecvDataManager::instance();
+    if (!recv || !recv->IsConnected()) {
+        ShowTips(views::AutoDestroyTipsView::ROBOT_NOT_CONNECTED_TIPS);
+        return;
+    }
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (proxy && proxy->IsLocked()) return;
+    MainProgramInstructionItem* head = headBlock();
+    if (!head) return;
+    if (ScratchProgrammingProxy::IsInstructionChainExecuteComplete(head->mainProgramInstruction.get())) {
+        DebugUtil::MyLog("[Assemble Instruction And Execute]");
+        head->AssembleInstructionRecursively();
+        if (head->mainProgramInstruction) head->mainProgramInstruction->Execute({});
+    } else {
+        DebugUtil::MyLog("[Executing..., Stop Execution]");
+        if (head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
+        if (instructionRoot)
+            for (auto* b : instructionRoot->gameObject()->GetComponentsInChildren<InstructionItemBase>(true))
+                if (auto ins = b->Instruction()) ins->StopRecursively();
+    }
+}
+
+void ScratchProgrammingView::ClickStopButton() {
+    auto* recv = host::RecvDataManager::instance();
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (!recv || !recv->IsConnected() || (proxy && proxy->IsLocked())) return;
+    StopAllInstructions();
+    if (auto* c = program::ScratchProgrammingController::instance()) c->TellRobotStopExecution();
+}
+
+void ScratchProgrammingView::StopAllInstructions() {
+    for (auto* b : TopBlocks())
+        if (auto ins = b->Instruction()) ins->StopRecursively();
+}
+
+std::vector<InstructionItemBase*> ScratchProgrammingView::TopBlocks() const {
+    std::vector<InstructionItemBase*> out;
+    if (!instructionRoot) return out;
+    for (const auto& ch : instructionRoot->gameObject()->children())
+        if (IsBlock(ch.get())) out.push_back(ch->GetComponent<InstructionItemBase>());
+    return out;
+}
+
+// ---- lock ----
+
+void ScratchProgrammingView::OnLockToggleValueChanged(engine::Toggle* lockToggle) {
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (!proxy || !lockToggle) return;
+    proxy->SetIsLocked(lockToggle->isOn());
+    ShowLocked(proxy->IsLocked());
+    if (proxy->IsLocked())
+        if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
+    DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
+}
+
+void ScratchProgrammingView::OnLockBtnClicked() {
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (!proxy) return;
+    proxy->SetIsLocked(true);
+    if (lockButton) lockButton->gameObject()->SetActive(false);
+    if (unlockButton) unlockButton->gameObject()->SetActive(true);
+    ShowLocked(true);
+    if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
+    DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
+}
+
+void ScratchProgrammingView::OnUnlockBtnClicked() {
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (!proxy) return;
+    proxy->SetIsLocked(false);
+    if (lockButton) lockButton->gameObject()->SetActive(true);
+    if (unlockButton) unlockButton->gameObject()->SetActive(false);
+    ShowLocked(false);
+    DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
+}
+
+void ScratchProgrammingView::ShowLocked(bool locked) {
+    // Run and stop do nothing while locked: they look it.
+    if (executeButton) executeButton->SetInteractable(!locked);
+    if (stopButton) stopButton->SetInteractable(!locked);
+}
+
+// ---- download ----
+
+program::InstructionPtr ScratchProgrammingView::AssembleMainProgram() {
+    MainProgramInstructionItem* head = headBlock();
+    if (!head) return nullptr;
+    head->AssembleInstructionRecursively();
+    return head->mainProgramInstruction;
+}
+
+void ScratchProgrammingView::ClickExecButton() {
+    // The download dialog asks for the name (the last one used is proposed) and sends through
+    // DownloadProject; without its layout the program is sent under the last name at once.
+    engine::WeakRef<ScratchProgrammingView> self(this);
+    auto send = [self](const std::string& name) -> resources::FileResult {
+        ScratchProgrammingView* view = self.get();
+        if (!view) return resources::FileResult::Fail("the programming screen is closed");
+        // The dialog tells the outcome (its ready tip, or its failure line while it stays open).
+        if (!view->OnSendDownloadHandler(name)) return resources::FileResult::Fail("nothing was written");
+        view->OnSendDownloadProjectResult(true);
+        return {};
+    };
+    if (!dialogs::DownloadProjectView::Open(dialogs::DownloadProjectView::OnSendDownloadDelgate(send)))
+        DownloadProject(ScratchProgrammingProxy::LastDownloadFileName());
+}
+
+bool ScratchProgrammingView::DownloadProject(const std::string& projectName) {
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (proxy) proxy->SetIsDownloadingProject(true);
+    const bool ok = OnSendDownloadHandler(projectName);
+    if (ok) OnSendDownloadProjectSuccess({});
+    OnSendDownloadProjectResult(ok);
+    return ok;
+}
+
+bool ScratchProgrammingView::OnSendDownloadHandler(const std::string& projectName) {
+    program::InstructionPtr main = AssembleMainProgram();
+    auto* dc = download::ScratchDownloadController::instance();
+    if (!main || !dc) {
+        DebugUtil::MyLogError("[OnSendDownloadHandler] nothing to download: {0}", main ? "no download controller" : "no head block");
+        return false;
+    }
+    resources::FileResult r = dc->SendDownload(projectName, main.get());
+    if (!r.ok) {
+        DebugUtil::MyLogError("[OnSendDownloadHandler] {0}", r.error);
+        return false;
+    }
+    ScratchProgrammingProxy::SetLastDownloadFileName(projectName);
+    return true;
+}
+
+void ScratchProgrammingView::OnSendDownloadProjectResult(bool result) {
+    auto* proxy = ScratchProgrammingProxy::instance();
+    if (!proxy || !proxy->isDownloadingProject()) return;
+    proxy->SetIsDownloadingProject(false);
+    if (!result) ShowTips(views::AutoDestroyTipsView::DOWNLOAD_TIPS_FAIL);
+}
+
+bool ScratchProgrammingView::OnSendDownloadProjectSuccess(const std::string&) {
+    DebugUtil::MyLog("[Holm][OnSendDownloadProjectSuccess]");
+    ShowTips(views::AutoDestroyTipsView::DOWNLOAD_TIPS_SUCCESS);
+    return true;
+}
+
+bool ScratchProgrammingView::OnSendDownloadProjectFailed(const std::string&) {
+    DebugUtil::MyLog("[Holm][OnSendDownloadProjectFailed]");
+    ShowTips(views::AutoDestroyTipsView::DOWNLOAD_TIPS_FAIL);
+    return true;
+}
+
+// ---- save and open ----
+
+std::string ScratchProgrammingView::GetCurrentProjectJsonString() {
+    program::SerializableInstructionItemList list;
+    for (auto* b : TopBlocks()) list.Add(b->GetSerializableInstructionItem());
+    return program::ProjectJson::Write(list);
+}
+
+bool ScratchProgrammingView::isMainPanelEmpty() {
+    size_t count = 0;
+    if (mainContent)
+        for (auto* b : mainContent->gameObject()->GetComponentsInChildren<InstructionItemBase>(true))
+            if (!b->gameObject()->IsDestroyPending()) ++count;
+    DebugUtil::MyLog("listItemLength:{0}", count);
+    return count < 2;
+}
+
+void ScratchProgrammingView::ClickSaveButton() {
+    // The save dialog asks for the name (the last saved one is proposed); without its layout the
+    // project is saved under the last name at once.
+    const std::string last = ScratchProgrammingProxy::LastSavedFileName();
+    if (!dialogs::SaveProjectView::Open(last, GetCurrentProjectJsonString())) SaveProject(last);
+}
+
+bool ScratchProgrammingView::SaveProject(const std::string& projectName) {
+    auto* c = program::ScratchProgrammingController::instance();
+    resources::FileResult r = c ? c->SaveProject(projectName, GetCurrentProjectJsonString())
+                                : resources::FileResult::Fail("no run control");
+    if (!r.ok) DebugUtil::MyLogError("[SAVE PROJECT] {0}", r.error);
+    ShowTips(r.ok ? SAVE_TIPS_SUCCESS : SAVE_TIPS_FAIL);
+    return r.ok;
+}
+
+void ScratchProgrammingView::ClickOpenButton() {
+    if (dialogs::OpenProjectView::Open()) return;
+    // Without the open dialog's layout: the last saved project.
+    const std::string name = ScratchProgrammingProxy::LastSavedFileName();
+    if (!ScratchProgrammingProxy::IsProjectNameExist(name)) {
+        ShowTips(OPEN_TIPS_NONE);
+        return;
+    }
+    if (!OnOpenProjectHandler(name)) ShowTips(OPEN_TIPS_FAIL);
+}
+
+bool ScratchProgrammingView::OnOpenProjectHandler(const std::string& projectName) {
+    auto project = ScratchProgrammingProxy::GetSerializableInstructionItemList(projectName);
+    if (!project) {
+        DebugUtil::MyLogWarning("[OnOpenProjectHandler] project {0} cannot be read", projectName);
+        return false;
+    }
+    LoadProject(*project);
+    if (auto* mgr = ui::UIManager::instance()) mgr->CloseView(OPEN_PROJECT_VIEW_PATH);
+    return true;
+}
+
+bool ScratchProgrammingView::OpenProjectJsonString(const std::string& /*projectName*/, const std::string& projectJsonString) {
+    return OpenProjectText(projectJsonString);
+}
+
+bool ScratchProgrammingView::OpenProjectFile(const std::string& path) {
+    const std::string text = resources::FileUtil::ReadFile(path);
+    if (text.empty() || !OpenProjectText(text)) {
+        DebugUtil::MyLogWarning("[OpenProjectFile] {0} cannot be read", path);
+        ShowTips(OPEN_TIPS_FAIL);
+        return false;
+    }
+    return true;
+}
+
+bool ScratchProgrammingView::OpenProjectText(const std::string& projectJsonString) {
+    auto read = program::ProjectJson::Read(projectJsonString);
+    if (!read.project) return false;
+    LoadProject(*read.project);
+    return true;
+}
+
+void ScratchProgrammingView::LoadProject(const program::SerializableInstructionItemList& project) {
+    if (!instructionRoot) return;
+    StopAllInstructions();
+    for (const auto& ch : std::vector<std::shared_ptr<engine::GameObject>>(instructionRoot->gameObject()->children()))
+        engine::GameObject::Destroy(ch.get());
+    mainProgramInstructionItem = nullptr;
+    _currentEditInstructionItemBase = nullptr;
+    _unknownKinds.clear();
+    for (const auto& item : project.serializableInstructionItemList) {
+        if (!item) continue;
+        InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);
+        if (auto* head = dynamic_cast<MainProgramInstructionItem*>(made)) mainProgramInstructionItem = head;
+    }
+    if (!_unknownKinds.empty()) ShowTips(OPEN_TIPS_UNKNOWN_BLOCKS);
+}
+
+void ScratchProgrammingView::OpenDefaultProject() {
+    auto project = ScratchProgrammingProxy::GetDefaultProjectSerializableInstructionItemList();
+    if (!project) return;
+    LoadProject(*project);
+}
+
+InstructionItemBase* ScratchProgrammingView::CreateInstructionItemsFromJsonRecursively(
+    engine::GameObject* parent, const program::SerializableInstructionItem& item) {
+    auto it = instructionTypeItemStorage.find(item.instructionItemType);
+    InstructionItemBase* source = it == instructionTypeItemStorage.end() ? nullptr : it->second.get();
+    if (!source) {
+        // A kind this editor has no block for: left out with what hangs from it.
+        DebugUtil::MyLogWarning("[CreateInstructionItems] no block of kind {0}", item.instructionItemType);
+        _unknownKinds.push_back(item.instructionItemType);
+        return nullptr;
+    }
+    engine::GameObject* go = engine::Prefab::Copy(source->gameObject(), parent);
+    auto* block = go ? go->GetComponent<InstructionItemBase>() : nullptr;
+    if (!block) return nullptr;
+    go->SetActive(true);
+    block->SetSerializableInstructionItemData(item.serializableInstructionItemData);
+    if (auto* drag = block->instructionItemDrag()) drag->instructionItemType = blocks::InstructionItemInitType::Instance;
+    else if (auto* d = go->GetComponent<drag::InstructionItemDrag>()) d->instructionItemType = blocks::InstructionItemInitType::Instance;
+    if (auto* rect = block->rectTransform()) rect->SetAnchoredPosition({item.x, item.y});
+    for (int i = 0; i < InstructionItemBase::SLOT_COUNT; ++i) {
+        const auto slot = static_cast<InstructionItemBase::Link>(i);
+        const auto& child = item.Slot(slot);
+        engine::RectTransform* anchor = block->Anchor(slot);
+        if (child && anchor) CreateInstructionItemsFromJsonRecursively(anchor->gameObject(), *child);
+    }
+    return block;
+}
+
+// ---- copy and paste ----
+
+void ScratchProgrammingView::ShowCopyPasteMenu(const engine::PointerEventData& e, InstructionItemBase* item) {
+    if (!copyMenuRoot || !copyMenuFrame || !item) return;
+    if (copyButton) copyButton->SetInteractable(true);
+    if (pasteButton) pasteButton->SetInteractable(false);
+    copyMenuRoot->SetActive(true);
+    engine::Vector3 pointer;
+    auto* rootRect = copyMenuRoot->GetComponent<engine::RectTransform>();
+    engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rootRect, e.position, uiCamera(), pointer);
+    engine::Vector3 c[4];
+    item->rectTransform()->GetWorldCorners(c);
+    copyMenuFrame->SetPosition({pointer.x, c[2].y, copyMenuFrame->position().z});
+    _currentEditInstructionItemBase = item;
+}
+
+void ScratchProgrammingView::OnLongPressInstructionsViewportHandler(const engine::PointerEventData& e) {
+    if (!_copiedSerializableInstructionItem || !copyMenuRoot || !copyMenuFrame) return;
+    if (copyButton) copyButton->SetInteractable(false);
+    if (pasteButton) pasteButton->SetInteractable(true);
+    copyMenuRoot->SetActive(true);
+    engine::Vector3 pointer;
+    auto* rootRect = copyMenuRoot->GetComponent<engine::RectTransform>();
+    engine::RectTransformUtility::ScreenPointToWorldPointInRectangle(rootRect, e.position, uiCamera(), pointer);
+    copyMenuFrame->SetPosition({pointer.x, pointer.y, copyMenuFrame->position().z});
+}
+
+void ScratchProgrammingView::OnClickCopyHandler() {
+    CloseCopyPasteMenu();
+    if (auto* b = _currentEditInstructionItemBase.get()) _copiedSerializableInstructionItem = b->GetSerializableInstructionItem();
+}
+
+void ScratchProgrammingView::OnClickPasteHandler() {
+    CloseCopyPasteMenu();
+    if (!_copiedSerializableInstructionItem || !instructionRoot) return;
+    InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *_copiedSerializableInstructionItem);
+    if (!made) return;
+    if (copyMenuFrame) {
+        const engine::Vector3 at = copyMenuFrame->position();
+        made->rectTransform()->SetPosition({at.x, at.y, made->rectTransform()->position().z});
+    }
+    made->SetDoNotLoadDefaultDataRecursively();
+}
+
+InstructionItemBase* ScratchProgrammingView::currentEditInstructionItem() const {
+    return _currentEditInstructionItemBase.get();
+}
+
+void ScratchProgrammingView::CloseCopyPasteMenu() {
+    if (copyMenuRoot) copyMenuRoot->SetActive(false);
+}
+
+// ---- other buttons ----
+
+void ScratchProgrammingView::ClickScanQRCodeButton() {
+    if (auto* cm = host::CallManager::instance()) cm->OpenScanning(SCANNING_APP_TYPE);
+}
+
+void ScratchProgrammingView::ClickControllerButton() {
+    if (auto* c = program::ScratchProgrammingController::instance()) {
+        resources::FileResult r = c->SaveProjectAsDefault(GetCurrentProjectJsonString());
+        if (!r.ok) {
+            DebugUtil::MyLogError("[SAVE DEFAULT PROJECT] {0}", r.error);
+            ShowTips(SAVE_TIPS_FAIL);
+        }
+    }
+    shell::Adapter::SwitchScene(CONTROLLER_SCENE);
+}
+
+void ScratchProgrammingView::ShowTips(const std::string& key) {
+    views::AutoDestroyTipsView::Open(ui::LocalizationController::Get(key));
+}
+
+void ScratchProgrammingView::Transfer(engine::PrefabArchive& a) {
+    a.Field("scanningBgImg", scanningBgImg);
+    a.Field("scanningComponent", scanningComponent);
+    a.Field("scanningImg", scanningImg);
+    a.Field("connectedLabel", connectedLabel);
+    a.Field("notConnectedLabel", notConnectedLabel);
+    a.Field("moveModuleToggle", moveModuleToggle);
+    a.Field("implementModuleToggle", implementModuleToggle);
+    a.Field("specialModuleToggle", specialModuleToggle);
+    a.Field("logicModuleToggle", logicModuleToggle);
+    a.Field("algorithmModuleToggle", algorithmModuleToggle);
+    a.Field("moveModulePanel", moveModulePanel);
+    a.Field("implementModulePanel", implementModulePanel);
+    a.Field("specialModulePanel", specialModulePanel);
+    a.Field("logicModulePanel", logicModulePanel);
+    a.Field("algorithmModulePanel", algorithmModulePanel);
+    a.Field("instructionRoot", instructionRoot);
+    a.Field("closeAllButton", closeAllButton);
+    a.Field("copyMenuRoot", copyMenuRoot);
+    a.Field("copyMenuFrame", copyMenuFrame);
+    a.Field("copyButton", copyButton);
+    a.Field("pasteButton", pasteButton);
+    a.Field("mainContent", mainContent);
+    a.Field("instructionsViewport", instructionsViewport);
+    a.Field("deleteArea", deleteAreaRect);
+    a.Field("hiddenButtonGroup", hiddenButtonGroup);
+    a.Field("lockButton", lockButton);
+    a.Field("unlockButton", unlockButton);
+    a.Field("executeButton", executeButton);
+    a.Field("stopButton", stopButton);
+    a.Field("execButton", execButton);
+    a.Field("saveButton", saveButton);
+    a.Field("openButton", openButton);
+    a.Field("controllerButton", controllerButton);
+    a.Field("scanQRCodeButton", scanQRCodeButton);
+}
+
+}  // namespace editor::workspace

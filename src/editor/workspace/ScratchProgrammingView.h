@@ -1,0 +1,217 @@
+#pragma once
+// ScratchProgrammingView: the block-programming screen ("Scratch/ui/scratch_programming_view").
+//
+// It holds the five palette panels and their toggles, the workspace (a viewport that scrolls
+// both ways over `mainContent`, which holds the block root), the head block, the delete area,
+// the shared keypad, the copy/paste menu, the connection indicator and the buttons that run,
+// stop, lock, download, save and open programs. Every placed block not attached to another is
+// a direct child of the block root; only the head block and what hangs from it runs.
+//
+// The view registers with ScratchProgrammingProxy (StopAllInstructions is reached from
+// ScratchProgrammingController when the scripts leave the editor) and follows RecvDataManager's
+// connection reports. Every failure a child can meet shows as a tip (AutoDestroyTipsView).
+// The view object sits on the layout's root next to the BaseView the view manager tracks.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/dialogs/IProjectDialogHost.h"
+#include "editor/workspace/BlockWorkspace.h"
+#include "platform/engine/core/CallbackList.h"
+#include "platform/engine/prefab/ComponentRegistry.h"
+#include "platform/engine/scene/WeakRef.h"
+#include "platform/engine/time/Tween.h"
+#include "program/BlockKind.h"
+#include "program/ProjectFormat.h"
+#include "program/ScratchProgrammingProxy.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Toggle;
+}  // namespace engine
+
+namespace connection {
+class ScanningComponent;
+}
+
+namespace editor::blocks {
+class MainProgramInstructionItem;
+}
+
+namespace editor::workspace {
+
+class NumpadKeypad;
+
+class ScratchProgrammingView : public BlockWorkspace, public program::IScratchProgramView, public dialogs::IProjectDialogHost {
+public:
+    static constexpr const char* PATH = "Scratch/ui/scratch_programming_view";
+    static constexpr const char* OPEN_PROJECT_VIEW_PATH = "ui/scratch/open_project_view";
+    static constexpr const char* CONTROLLER_SCENE = "cerida";
+    static constexpr int SCANNING_APP_TYPE = 1;
+    static constexpr float INDICATOR_TURN_SECONDS = 5.0f;
+
+    // Tips of the screen (keys of the language packs).
+    static constexpr const char* SAVE_TIPS_SUCCESS = "ui.scratch_programming_view.save_tips_success";
+    static constexpr const char* SAVE_TIPS_FAIL = "ui.scratch_programming_view.save_tips_fail";
+    static constexpr const char* OPEN_TIPS_FAIL = "ui.scratch_programming_view.open_tips_fail";
+    static constexpr const char* OPEN_TIPS_NONE = "ui.scratch_programming_view.open_tips_none";
+    static constexpr const char* OPEN_TIPS_UNKNOWN_BLOCKS = "ui.scratch_programming_view.open_tips_unknown_blocks";
+
+    // ---- layout fields ----
+    engine::RectTransform* scanningBgImg = nullptr;
+    connection::ScanningComponent* scanningComponent = nullptr;
+    engine::GameObject* scanningImg = nullptr;
+    engine::GameObject* connectedLabel = nullptr;     // the indicator's words, by connection
+    engine::GameObject* notConnectedLabel = nullptr;
+    engine::Toggle* moveModuleToggle = nullptr;
+    engine::Toggle* implementModuleToggle = nullptr;
+    engine::Toggle* specialModuleToggle = nullptr;
+    engine::Toggle* logicModuleToggle = nullptr;
+    engine::Toggle* algorithmModuleToggle = nullptr;
+    engine::GameObject* moveModulePanel = nullptr;
+    engine::GameObject* implementModulePanel = nullptr;
+    engine::GameObject* specialModulePanel = nullptr;
+    engine::GameObject* logicModulePanel = nullptr;
+    engine::GameObject* algorithmModulePanel = nullptr;
+    engine::RectTransform* instructionRoot = nullptr;  // the block root
+    engine::Button* closeAllButton = nullptr;
+    engine::GameObject* copyMenuRoot = nullptr;
+    engine::RectTransform* copyMenuFrame = nullptr;
+    engine::Button* copyButton = nullptr;
+    engine::Button* pasteButton = nullptr;
+    engine::RectTransform* mainContent = nullptr;
+    engine::GameObject* instructionsViewport = nullptr;  // the empty workspace (long press: paste)
+    engine::RectTransform* deleteAreaRect = nullptr;
+    engine::GameObject* hiddenButtonGroup = nullptr;
+    engine::Button* lockButton = nullptr;
+    engine::Button* unlockButton = nullptr;
+    engine::Button* executeButton = nullptr;
+    engine::Button* stopButton = nullptr;
+    engine::Button* execButton = nullptr;  // download
+    engine::Button* saveButton = nullptr;
+    engine::Button* openButton = nullptr;
+    engine::Button* controllerButton = nullptr;
+    engine::Button* scanQRCodeButton = nullptr;
+
+    // Set by the scripts' screen flow once it has joined its handlers to this screen.
+    bool flowAttached = false;
+
+    engine::WeakRef<blocks::MainProgramInstructionItem> mainProgramInstructionItem;
+    // Kind code -> template block (the palette's templates and the head block's).
+    std::map<int32_t, engine::WeakRef<blocks::InstructionItemBase>> instructionTypeItemStorage;
+    std::vector<std::pair<engine::Toggle*, engine::GameObject*>> instructionCategoryTogglePanelDictionary;
+
+    ScratchProgrammingView();
+    ~ScratchProgrammingView() override;
+
+    // The registered view, if any.
+    static ScratchProgrammingView* Current();
+
+    // Fills a palette panel with the templates of a family. The one place the palette's content
+    // comes from.
+    static void PopulatePalette(engine::GameObject* panel, program::BlockFamily family);
+
+    // ---- handlers ----
+    void ClickExecuteProgramButton();
+    void ClickStopButton();
+    void ClickExecButton();
+    void ClickSaveButton();
+    void ClickOpenButton();
+    void ClickScanQRCodeButton();
+    void ClickControllerButton();
+    void OnLockToggleValueChanged(engine::Toggle* lockToggle);
+    void OnLockBtnClicked();
+    void OnUnlockBtnClicked();
+    void OnInstructionCategoryChanged(bool isOn);
+    void OnCloseAllInstructionCategoryPanelsButtonDown();
+    void OnClickCopyHandler();
+    void OnClickPasteHandler();
+    void CloseCopyPasteMenu();
+    void OnLongPressInstructionsViewportHandler(const engine::PointerEventData& e);
+
+    // ---- BlockWorkspace ----
+    void OnBeginEditInstruction(blocks::InstructionItemBase* item) override;
+    void OnEndEditInstruction(blocks::InstructionItemBase* item) override;
+    void ShowCopyPasteMenu(const engine::PointerEventData& e, blocks::InstructionItemBase* item) override;
+    void CloseAllInstrctionCategoryPanels() override;
+    void ShowSensorResult(engine::RectTransform* blockRect, float value) override;
+    blocks::IValueKeypad* numpad() override;
+    engine::RectTransform* blockRoot() override { return instructionRoot; }
+    engine::RectTransform* deleteArea() override { return deleteAreaRect; }
+    engine::Camera* uiCamera() override;
+
+    // ---- operations for the dialogs, the scripts and the proxy ----
+    std::string GetCurrentProjectJsonString() override;
+    bool isMainPanelEmpty() override;
+    // ---- dialogs::IProjectDialogHost (the save, open and download dialogs) ----
+    bool OpenProjectJsonString(const std::string& projectName, const std::string& projectJsonString) override;
+    program::InstructionPtr AssembleMainProgramInstruction() override { return AssembleMainProgram(); }
+    void StopAllInstructions() override;
+    // Opens a stored project by name; false (workspace unchanged) when it cannot be read.
+    bool OnOpenProjectHandler(const std::string& projectName);
+    // Opens a project file by path / a project text; false (workspace unchanged) when unreadable.
+    bool OpenProjectFile(const std::string& path);
+    bool OpenProjectText(const std::string& projectJsonString);
+    // Replaces every block with the project's blocks.
+    void LoadProject(const program::SerializableInstructionItemList& project);
+    // The head block's program, assembled from the blocks (none without a head block).
+    program::InstructionPtr AssembleMainProgram();
+    // Compiles the program and writes the download file; false when nothing was written.
+    bool OnSendDownloadHandler(const std::string& projectName);
+    // A whole download under a name: the flag, the file, the tip. Answers whether it was written.
+    bool DownloadProject(const std::string& projectName);
+    void OnSendDownloadProjectResult(bool result);
+    bool OnSendDownloadProjectSuccess(const std::string& note);
+    bool OnSendDownloadProjectFailed(const std::string& note);
+    void ScanningResultHandler(bool result);
+    // The view is in front again (also after the controller screen): the connection display is
+    // refreshed and, coming back from the controller scene, the default project is opened.
+    void OnBecameActive();
+    // Saves under a name; tips tell the outcome. Answers whether the file was written.
+    bool SaveProject(const std::string& projectName);
+
+    blocks::InstructionItemBase* CreateInstructionItemsFromJsonRecursively(engine::GameObject* parent,
+                                                                         const program::SerializableInstructionItem& item);
+
+    // ---- state ----
+    bool connected() const { return _connect; }
+    blocks::InstructionItemBase* currentEditInstructionItem() const;
+    bool hasCopiedItem() const { return static_cast<bool>(_copiedSerializableInstructionItem); }
+    blocks::MainProgramInstructionItem* headBlock();
+    // Blocks directly under the block root (not pending destruction).
+    std::vector<blocks::InstructionItemBase*> TopBlocks() const;
+    // The kind codes the last load did not know (left out with what hangs from them; a tip says
+    // so), in the order met.
+    const std::vector<int32_t>& unknownKinds() const { return _unknownKinds; }
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    void Transfer(engine::PrefabArchive& a);
+
+private:
+    void SetConnect(bool v);
+    void ShowLocked(bool locked);
+    void ShowTips(const std::string& key);
+    void FillTemplateStorage();
+    void EnsureHeadBlock();
+    void OpenDefaultProject();
+    void OnApplicationPause(bool paused);
+
+    std::unique_ptr<NumpadKeypad> _keypad;
+    engine::WeakRef<blocks::InstructionItemBase> _currentEditInstructionItemBase;
+    program::SerializableInstructionItemPtr _copiedSerializableInstructionItem;
+    bool _connect = false;
+    bool _started = false;
+    engine::TweenHandle _indicatorTween;
+    std::vector<int32_t> _unknownKinds;
+    static ScratchProgrammingView* s_current;
+};
+
+}  // namespace editor::workspace
