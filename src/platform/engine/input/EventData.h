@@ -29,6 +29,7 @@ struct PointerEventData {
     Vector2 delta;             // since the last event of this pointer
     Vector2 pressPosition;
     Vector2 scrollDelta;
+    bool ctrlKey = false;      // scroll events: Ctrl held (zoom instead of pan)
     int clickCount = 0;
     double clickTime = 0;      // unscaled seconds of the last press
     bool dragging = false;
@@ -48,7 +49,7 @@ struct PointerEventData {
 };
 
 enum class KeyCode {
-    None, Backspace, Delete, Left, Right, Up, Down, Home, End, Return, Escape, Tab, A, C, V, X, Z
+    None, Backspace, Delete, Left, Right, Up, Down, Home, End, Return, Escape, Tab, A, C, V, X, Y, Z
 };
 
 struct KeyEventData {

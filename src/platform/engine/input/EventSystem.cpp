@@ -80,6 +80,11 @@ void EventSystem::EnqueueText(const std::string& utf8) {
     _textQueue.push_back(utf8);
 }
 
+CallbackList<void(const KeyEventData&)>& EventSystem::onUnhandledKey() {
+    static CallbackList<void(const KeyEventData&)> list;
+    return list;
+}
+
 void EventSystem::Process() {
     auto order = std::move(_order);
     auto pointers = std::move(_pointerQueue);
@@ -103,7 +108,7 @@ void EventSystem::Process() {
             ProcessPointer(pointers[q.index]);
         } else if (q.kind == 1) {
             const KeyEventData k = keys[q.index].second;
-            Execute<IKeyHandler>(_selected.get(), [&](IKeyHandler& h) { h.OnKeyDown(k); });
+            if (!Execute<IKeyHandler>(_selected.get(), [&](IKeyHandler& h) { h.OnKeyDown(k); })) onUnhandledKey().Invoke(k);
         } else {
             const std::string& t = texts[q.index];
             Execute<ITextInputHandler>(_selected.get(), [&](ITextInputHandler& h) { h.OnTextInput(t); });
@@ -248,6 +253,7 @@ void EventSystem::ProcessPointer(const PointerInput& in) {
         PointerEventData& d = found != _pointers.end() ? found->second : tmp;
         d.position = in.position;
         d.scrollDelta = in.scroll;
+        d.ctrlKey = in.ctrl;
         ExecuteHierarchy<IScrollHandler>(over, [&](IScrollHandler& h) { h.OnScroll(d); });
         d.scrollDelta = {};
         return;

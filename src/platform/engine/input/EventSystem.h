@@ -12,12 +12,14 @@
 //          then Drag on every move;
 //   up     PointerUp; Click when released over the pressed element and still eligible; Drop on
 //          the element under the pointer when dragging; EndDrag; exit (touch).
-// Keys and text go to the selected element. All delivery is on the frame-loop thread.
+// Keys and text go to the selected element; a key it does not handle (or with nothing selected)
+// goes to onUnhandledKey's listeners (editor shortcuts). All delivery is on the frame-loop thread.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "platform/engine/core/CallbackList.h"
 #include "platform/engine/input/EventData.h"
 
 namespace engine {
@@ -29,6 +31,7 @@ struct PointerInput {
     PointerPhase phase = PointerPhase::Down;
     Vector2 position;
     Vector2 scroll;
+    bool ctrl = false;  // scroll: Ctrl held
 };
 
 class EventSystem {
@@ -37,6 +40,7 @@ public:
     // Canvases hold the per-frame hook while any is enabled.
     static void Retain();
     static void Release();
+    static CallbackList<void(const KeyEventData&)>& onUnhandledKey();
 
     float pixelDragThreshold = 10;  // pixels
     double clickInterval = 0.3;     // seconds between presses counted as one multi-click

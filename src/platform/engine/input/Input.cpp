@@ -52,8 +52,8 @@ void Input::InjectPointerUp(Vector2 screen, int pointerId) {
     EventSystem::Current().EnqueuePointer({pointerId, PointerPhase::Up, screen, {}});
 }
 
-void Input::InjectScroll(Vector2 screen, Vector2 delta) {
-    EventSystem::Current().EnqueuePointer({-1, PointerPhase::Scroll, screen, delta});
+void Input::InjectScroll(Vector2 screen, Vector2 delta, bool ctrl) {
+    EventSystem::Current().EnqueuePointer({-1, PointerPhase::Scroll, screen, delta, ctrl});
 }
 
 void Input::InjectKey(KeyCode key, bool ctrl, bool shift) { EventSystem::Current().EnqueueKey({key, ctrl, shift}); }
@@ -116,6 +116,7 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_c: return KeyCode::C;
         case SDLK_v: return KeyCode::V;
         case SDLK_x: return KeyCode::X;
+        case SDLK_y: return KeyCode::Y;
         case SDLK_z: return KeyCode::Z;
         default: return KeyCode::None;
     }
@@ -140,7 +141,8 @@ void Input::HandleSdlEvent(const void* ev) {
         case SDL_MOUSEWHEEL: {
             int mx, my;
             SDL_GetMouseState(&mx, &my);
-            InjectScroll({static_cast<float>(mx), h - my}, {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+            InjectScroll({static_cast<float>(mx), h - my}, {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)},
+                         (SDL_GetModState() & KMOD_CTRL) != 0);
             break;
         }
         case SDL_FINGERDOWN:

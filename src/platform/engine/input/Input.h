@@ -17,7 +17,7 @@ public:
     static void InjectPointerDown(Vector2 screen, int pointerId = 0);
     static void InjectPointerMove(Vector2 screen, int pointerId = 0);
     static void InjectPointerUp(Vector2 screen, int pointerId = 0);
-    static void InjectScroll(Vector2 screen, Vector2 delta);
+    static void InjectScroll(Vector2 screen, Vector2 delta, bool ctrl = false);
     static void InjectKey(KeyCode key, bool ctrl = false, bool shift = false);
     static void InjectText(const std::string& utf8);
     // A key released, by the platform's key name ("Escape", "AC Back", "A"): passed at once to

@@ -1,0 +1,56 @@
+#pragma once
+// RecoveryAutosave: keeps the workspace in a recovery project so that work survives a crash or a
+// kill. The workspace calls MarkEdited() after each edit; the project text is then written (the
+// crash-safe replace of FileUtil) on the frame loop at most once a second of the loop's unscaled
+// clock, the first write of a quiet spell at once. The file lives in the state directory
+// ("<state>/recovery/workspace.json"), never in the project store, so no named project is ever
+// written by it. A clean exit calls Discard(); a file found at the next start means the app did not
+// end cleanly (RecoveryOfferView offers to bring the work back). Going to the background writes
+// a pending edit at once.
+#include <optional>
+#include <string>
+
+#include "platform/engine/prefab/ComponentRegistry.h"
+#include "platform/engine/scene/Component.h"
+
+namespace editor::workspace {
+
+class IEditHistoryHost;
+
+class RecoveryAutosave : public engine::Component {
+public:
+    static constexpr double MIN_INTERVAL_SECONDS = 1.0;
+
+    // The project text comes from here (none: nothing is written). It must outlive the use.
+    void SetHost(IEditHistoryHost* host) { _host = host; }
+
+    void MarkEdited() { _pending = true; }
+    bool pending() const { return _pending; }
+    // Writes a pending edit now (the app going to the background).
+    bool Flush();
+    // A clean exit or a finished recovery: the recovery file goes.
+    void Discard();
+    int writes() const { return _writes; }
+
+    static std::string RecoveryPath();
+    static bool HasRecovery();
+    // The recovered project text, or none when there is no readable file.
+    static std::optional<std::string> ReadRecovery();
+    static void RemoveRecovery();
+
+    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    IEditHistoryHost* _host = nullptr;
+    bool _pending = false;
+    bool _wrote = false;
+    double _lastWrite = 0;
+    int _writes = 0;
+    void OnApplicationPause(bool paused);
+};
+
+BB_REGISTER_COMPONENT(RecoveryAutosave);
+
+}  // namespace editor::workspace

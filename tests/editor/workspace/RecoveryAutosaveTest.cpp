@@ -1,0 +1,194 @@
+// Autosave to the recovery project: at most once a second on the loop's clock, never into the
+// project store, offered back after the app was killed mid-edit, gone after a clean exit.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "editor/support/EditorTest.h"
+#include "editor/workspace/ProjectTextHost.h"
+#include "editor/workspace/RecoveryAutosave.h"
+#include "editor/workspace/RecoveryOfferView.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "program/ScratchProgrammingProxy.h"
+#include "ui/LocalizationController.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+using editor::workspace::RecoveryAutosave;
+using editor::workspace::RecoveryOfferView;
+using engine::Vector2;
+
+class RecoveryAutosaveTest : public bbtest::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        host = std::make_unique<bbtest::ProjectTextHost>(blockRoot);
+        autosave = workspace->gameObject()->AddComponent<RecoveryAutosave>();
+        autosave->SetHost(host.get());
+        Place("main_program_instruction_item", 120, 20);
+        move = Place("move_item", 160, 200);
+    }
+    void TearDown() override {
+        autosave->SetHost(nullptr);
+        EditorTest::TearDown();
+    }
+    // A drag of the move block, then the workspace's after-edit call.
+    void Edit(Vector2 by) {
+        DragTo(ScreenOf(move, 20, 20), ScreenOf(move, 20, 20) + by, 2);
+        autosave->MarkEdited();
+        Frames(1);
+    }
+    void TapCentre(engine::Button* b) {
+        engine::Vector3 c[4];
+        b->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+        Press({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+        Release();
+    }
+    // The view manager of the app's screens; the workspace canvas stays below its views as the
+    // workspace view would.
+    void MakeViewManager() {
+        workspace->gameObject()->GetComponentInParent<engine::Canvas>()->sortingOrder = -1000;
+        auto* root = engine::RectTransform::Create("UIRoot");
+        camera->gameObject()->SetParent(root->gameObject());
+        root->gameObject()->AddComponent<ui::UIManager>();
+    }
+    std::unique_ptr<bbtest::ProjectTextHost> host;
+    RecoveryAutosave* autosave = nullptr;
+    editor::blocks::InstructionItemBase* move = nullptr;
+};
+
+TEST_F(RecoveryAutosaveTest, EditsAreWrittenAtMostOnceASecondOfTheLoopClockAndTheLastOneLands) {
+    EXPECT_FALSE(RecoveryAutosave::HasRecovery());
+    Edit({30, 0});  // 0.1 s of frames: the first edit of a quiet spell is written at once
+    EXPECT_EQ(autosave->writes(), 1);
+    EXPECT_EQ(RecoveryAutosave::ReadRecovery(), host->CaptureProjectText());
+    for (int i = 0; i < 4; ++i) Edit({0, -10});  // 0.1 s each
+    EXPECT_EQ(autosave->writes(), 1);
+    EXPECT_TRUE(autosave->pending());
+    Frames(30);  // past one second since the write
+    EXPECT_EQ(autosave->writes(), 2);
+    EXPECT_EQ(RecoveryAutosave::ReadRecovery(), host->CaptureProjectText());
+    Frames(100);
+    EXPECT_EQ(autosave->writes(), 2) << "nothing new, nothing written";
+    EXPECT_TRUE(program::ScratchProgrammingProxy::GetProjectNameList().empty()) << "no named project is written";
+    autosave->Discard();  // a clean exit
+    EXPECT_FALSE(RecoveryAutosave::HasRecovery());
+    EXPECT_EQ(RecoveryOfferView::OpenIfNeeded([](const std::string&) { return true; }), nullptr);
+}
+
+TEST_F(RecoveryAutosaveTest, GoingToTheBackgroundWritesAPendingEditAtOnce) {
+    Edit({30, 0});
+    Edit({30, 0});
+    ASSERT_TRUE(autosave->pending());
+    engine::Input::InjectApplicationPause(true);
+    EXPECT_FALSE(autosave->pending());
+    EXPECT_EQ(RecoveryAutosave::ReadRecovery(), host->CaptureProjectText());
+    engine::Input::InjectApplicationPause(false);
+}
+
+TEST_F(RecoveryAutosaveTest, AfterAKillDuringEditingTheRestoreOfferBringsTheLastEditBack) {
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const std::string before = host->CaptureProjectText();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child edits as a child would, lets the autosave run, says what it holds, then
+        // waits to be killed.
+        close(pipeFd[0]);
+        Edit({40, -20});
+        Edit({60, 0});
+        Frames(60);
+        const std::string text = host->CaptureProjectText();
+        const std::string msg = std::to_string(text.size()) + "\n" + text;
+        (void)!write(pipeFd[1], msg.data(), msg.size());
+        for (;;) pause();
+    }
+    close(pipeFd[1]);
+    std::string got;
+    char buf[4096];
+    for (int rounds = 0; rounds < 200; ++rounds) {  // at most 20 s
+        pollfd p{pipeFd[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(pipeFd[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+        const size_t nl = got.find('\n');
+        if (nl != std::string::npos && got.size() - nl - 1 >= std::stoul(got.substr(0, nl))) break;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const size_t nl = got.find('\n');
+    ASSERT_NE(nl, std::string::npos) << "the child said nothing";
+    const std::string childText = got.substr(nl + 1);
+    ASSERT_NE(childText, before);
+
+    // The next start: the offer, in words, and "Get it back" opens the last edit.
+    autosave->SetHost(nullptr);
+    MakeViewManager();
+    ASSERT_TRUE(RecoveryAutosave::HasRecovery());
+    std::string restored;
+    auto* offer = RecoveryOfferView::OpenIfNeeded([&](const std::string& text) {
+        host->RestoreProjectText(text);
+        restored = text;
+        return true;
+    });
+    ASSERT_NE(offer, nullptr);
+    Frames(1);
+    EXPECT_NE(offer->questionText->text().find("get it back"), std::string::npos) << offer->questionText->text();
+    TapCentre(offer->restoreButton);
+    Frames(2);
+    EXPECT_FALSE(offer->failureText->activeSelf());
+    EXPECT_EQ(restored, childText);
+    EXPECT_EQ(host->CaptureProjectText(), childText) << "the blocks stand where the child left them";
+    EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);
+}
+
+TEST_F(RecoveryAutosaveTest, StartNewRemovesTheRecoveryAndAFailedRestoreSaysSoAndKeepsIt) {
+    Edit({30, 0});
+    autosave->SetHost(nullptr);
+    MakeViewManager();
+    auto* offer = RecoveryOfferView::OpenIfNeeded([](const std::string&) { return false; });
+    ASSERT_NE(offer, nullptr);
+    Frames(1);
+    EXPECT_FALSE(offer->failureText->activeSelf());
+    TapCentre(offer->restoreButton);
+    EXPECT_TRUE(offer->failureText->activeSelf());
+    EXPECT_TRUE(RecoveryAutosave::HasRecovery());
+    TapCentre(offer->discardButton);
+    Frames(1);
+    EXPECT_FALSE(RecoveryAutosave::HasRecovery());
+    EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);
+}
+
+TEST_F(RecoveryAutosaveTest, OfferPictureInEnglishAndChinese) {
+    Edit({30, 0});
+    autosave->SetHost(nullptr);
+    MakeViewManager();
+    for (const char* language : {"English", "ChineseSimplified"}) {
+        SCOPED_TRACE(language);
+        ui::LocalizationController::instance()->SetLanguage(language);
+        auto* offer = RecoveryOfferView::OpenIfNeeded([](const std::string&) { return false; });
+        ASSERT_NE(offer, nullptr);
+        Frames(1);
+        TapCentre(offer->restoreButton);  // the failure line shows too
+        Frames(1);
+        renderer->Render();
+        EXPECT_EQ(bbtest::CompareWithReference(*renderer, std::string("editor_recovery_offer_") + language), "");
+        offer->Close();
+        Frames(1);
+    }
+}
+
+}  // namespace
