@@ -37,6 +37,7 @@
 #include "platform/engine/core/Console.h"
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Screen.h"
 #include "platform/engine/scene/Scene.h"
@@ -306,6 +307,7 @@ Vector2 AreaCentre(InstructionItemBase* b, const char* name) {
 
 struct Session {
     double open = 0, dragMedian = 0, dragP95 = 0, dragMax = 0, drop = 0, del = 0, fit = 0, bytesPerBlock = 0;
+    double boxes = 0, touching = 0;  // snap areas, and pairs of them touching at rest
     bool snapped = false, deleted = false, fitted = false;
 };
 
@@ -357,6 +359,8 @@ void BM_EditorSession(benchmark::State& state) {
         state.SetIterationTime(s.open / 1000);
         s.bytesPerBlock = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
         frame();
+        s.boxes = static_cast<double>(Physics2D::BoxCount());
+        s.touching = static_cast<double>(Physics2D::TouchingPairCount());
 
         // Drag the 50-block stack by its first block onto the third block of the head's stack.
         InstructionItemBase* dragged = TopAt(root, dragX);
@@ -413,7 +417,7 @@ void BM_EditorSession(benchmark::State& state) {
     };
     Session m;
     for (auto f : {&Session::open, &Session::dragMedian, &Session::dragP95, &Session::dragMax, &Session::drop, &Session::del, &Session::fit,
-                   &Session::bytesPerBlock})
+                   &Session::bytesPerBlock, &Session::boxes, &Session::touching})
         m.*f = med(f);
     state.counters["blocks"] = blocks;
     state.counters["open_ms"] = m.open;
@@ -425,6 +429,8 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["fit_ms"] = m.fit;
     state.counters["heap_bytes_per_block"] = m.bytesPerBlock;
     state.counters["fit_zoom"] = viewport->zoom();
+    state.counters["snap_areas"] = m.boxes;
+    state.counters["touching_at_rest"] = m.touching;
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

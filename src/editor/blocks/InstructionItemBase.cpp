@@ -85,8 +85,10 @@ program::SerializableInstructionItemPtr InstructionItemBase::GetSerializableInst
     auto item = std::make_shared<program::SerializableInstructionItem>();
     item->instructionItemType = instructionItemType;
     if (engine::RectTransform* rect = rectTransform()) {
-        item->x = rect->anchoredPosition().x;
-        item->y = rect->anchoredPosition().y;
+        // + 0: a block hanging at its anchor's corner is at (0, -0) or (0, 0) by the order it
+        // was laid out in; both are written as 0.
+        item->x = rect->anchoredPosition().x + 0.f;
+        item->y = rect->anchoredPosition().y + 0.f;
     }
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const auto slot = static_cast<Link>(i);

@@ -864,21 +864,7 @@ struct Renderer::Impl : DrawContext {
         for (int i = 0; i < p.graphicCount; ++i) {
             // A hidden image (a block's running ring while it is not running) draws nothing.
             if (auto* img = dynamic_cast<Image*>(p.graphics[i]); img && !img->enabledDraw && !p.outline && !p.shadow) continue;
-            Rect db = p.graphics[i]->DrawBounds(rect);
-            if (p.shadow) {
-                const Vector2 d = p.shadow->effectDistance;
-                db = Rect::MinMax(std::min(db.xMin(), db.xMin() + d.x), std::min(db.yMin(), db.yMin() + d.y),
-                                  std::max(db.xMax(), db.xMax() + d.x), std::max(db.yMax(), db.yMax() + d.y));
-            }
-            if (p.outline) {
-                const float w = p.outline->width;
-                db = Rect(db.x - w, db.y - w, db.width + 2 * w, db.height + 2 * w);
-            }
-            const Vector2 c[4] = {m.Apply({db.xMin(), db.yMin()}), m.Apply({db.xMax(), db.yMin()}), m.Apply({db.xMin(), db.yMax()}),
-                                  m.Apply({db.xMax(), db.yMax()})};
-            Rect wr(0, 0, -1, -1);
-            for (const Vector2& v : c) wr = Union(wr, Rect::MinMax(v.x - 1, v.y - 1, v.x + 1, v.y + 1));
-            add(wr);
+            add(GraphicWorldBounds(p, m, rect, i));
         }
         for (auto& ch : go->children()) {
             GameObject* cg = ch.get();
@@ -1007,9 +993,47 @@ struct Renderer::Impl : DrawContext {
         return true;
     }
 
+    // The layer's bounds without its excluded children: a stack moved on top does not change
+    // what the layer holds.
+    Rect LayerBounds(GameObject* go, const Parts& p) {
+        const auto& ex = p.layer->excluded();
+        if (ex.empty() || p.masks) return WorldBounds(go, p.rt);
+        for (GameObject* e : ex)
+            if (e->parent() != go) return WorldBounds(go, p.rt);
+        Rect b(0, 0, -1, -1);
+        for (int i = 0; i < p.graphicCount; ++i) b = Union(b, GraphicWorldBounds(p, p.rt->localToWorld(), p.rt->rect(), i));
+        for (auto& ch : go->children()) {
+            GameObject* cg = ch.get();
+            if (!cg->activeInHierarchy() || cg->drawExcluded()) continue;
+            auto* rt = cg->GetComponent<RectTransform>();
+            if (!rt) return WorldBounds(go, p.rt);
+            b = Union(b, WorldBounds(cg, rt));
+        }
+        return b;
+    }
+
+    // Where one of an element's graphics draws, with its shadow and outline, in world units.
+    Rect GraphicWorldBounds(const Parts& p, const Matrix2D& m, const Rect& rect, int i) {
+        Rect db = p.graphics[i]->DrawBounds(rect);
+        if (p.shadow) {
+            const Vector2 d = p.shadow->effectDistance;
+            db = Rect::MinMax(std::min(db.xMin(), db.xMin() + d.x), std::min(db.yMin(), db.yMin() + d.y), std::max(db.xMax(), db.xMax() + d.x),
+                              std::max(db.yMax(), db.yMax() + d.y));
+        }
+        if (p.outline) {
+            const float w = p.outline->width;
+            db = Rect(db.x - w, db.y - w, db.width + 2 * w, db.height + 2 * w);
+        }
+        const Vector2 c[4] = {m.Apply({db.xMin(), db.yMin()}), m.Apply({db.xMax(), db.yMin()}), m.Apply({db.xMin(), db.yMax()}),
+                              m.Apply({db.xMax(), db.yMax()})};
+        Rect wr(0, 0, -1, -1);
+        for (const Vector2& v : c) wr = Union(wr, Rect::MinMax(v.x - 1, v.y - 1, v.x + 1, v.y + 1));
+        return wr;
+    }
+
     bool DrawLayer(GameObject* go, const Parts& p, const WalkState& st) {
         const Matrix2D& m = p.rt->localToWorld();
-        Rect wb = WorldBounds(go, p.rt);
+        Rect wb = LayerBounds(go, p);
         if (IsEmpty(wb)) return true;
         Rect vr = ViewRect();
         Rect area = wb.Intersect(vr);
@@ -1089,6 +1113,7 @@ struct Renderer::Impl : DrawContext {
         }
         auto& rec = rt->drawRecord;
         if (rec.owner != id || rec.frame < 0) {
+            if (!go->activeInHierarchy()) return;  // never drawn, still hidden: nothing to clear
             if (parentRec) out.push_back(parentRec->world);
             else all = true;
             if (go->activeInHierarchy()) out.push_back(WorldBounds(go, rt));

@@ -174,6 +174,8 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto& sib = _parent ? _parent->_children : Scene::Current()._roots;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
     if (it == sib.end()) return;
+    const size_t at = static_cast<size_t>(it - sib.begin());
+    if (std::min(index, sib.size() - 1) == at) return;  // already there: nothing to draw again
     auto self = *it;
     sib.erase(it);
     index = std::min(index, sib.size());
