@@ -767,25 +767,26 @@ struct Renderer::Impl : DrawContext {
             if (IsEmpty(wb)) return true;
             int x0 = static_cast<int>(std::floor(wb.xMin())), y0 = static_cast<int>(std::floor(wb.yMin()));
             int x1 = static_cast<int>(std::ceil(wb.xMax())), y1 = static_cast<int>(std::ceil(wb.yMax()));
-            // A subtree too large for one texture (a long stack: each block holds the blocks
-            // after it) keeps only what it draws outside its nested cache boundaries; those are
-            // copied on top from their own textures.
+            // A subtree with cache boundaries inside (a stack: each block holds the blocks after
+            // it) keeps only what it draws outside them; they are copied on top from their own
+            // textures, so no pixel is held twice. Only when nothing drawn after a nested
+            // boundary overlaps it (a running block's ring over the next block): the nested
+            // caches on top then show the same picture. Otherwise the whole subtree, when it fits.
+            const bool whole = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) <= RenderLimits::MAX_CACHE_PIXELS;
+            Rect nested(0, 0, -1, -1);
+            bool ordered = true;
+            Rect ob = OwnPartBounds(go, nested, ordered);
             bool split = false;
-            if (static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) > RenderLimits::MAX_CACHE_PIXELS) {
-                // Only when nothing drawn after a nested boundary overlaps it (a running block's
-                // ring over the next block): the nested caches on top then show the same picture.
-                Rect nested(0, 0, -1, -1);
-                bool ordered = true;
-                Rect ob = OwnPartBounds(go, nested, ordered);
-                if (!ordered) return false;
+            if (!IsEmpty(nested) && ordered) {
                 if (IsEmpty(ob)) ob = Rect(m.tx, m.ty, 1, 1);
-                x0 = static_cast<int>(std::floor(ob.xMin()));
-                y0 = static_cast<int>(std::floor(ob.yMin()));
-                x1 = static_cast<int>(std::ceil(ob.xMax()));
-                y1 = static_cast<int>(std::ceil(ob.yMax()));
-                if (static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) > RenderLimits::MAX_CACHE_PIXELS) return false;
-                split = true;
+                const int sx0 = static_cast<int>(std::floor(ob.xMin())), sy0 = static_cast<int>(std::floor(ob.yMin()));
+                const int sx1 = static_cast<int>(std::ceil(ob.xMax())), sy1 = static_cast<int>(std::ceil(ob.yMax()));
+                if (static_cast<size_t>(sx1 - sx0) * static_cast<size_t>(sy1 - sy0) <= RenderLimits::MAX_CACHE_PIXELS) {
+                    x0 = sx0, y0 = sy0, x1 = sx1, y1 = sy1;
+                    split = true;
+                }
             }
+            if (!split && !whole) return false;
             const bool wasSkipping = skipNested;
             skipNested = split;
             const bool built = Build(e, go, st, x0, y0, x1, y1, false, inLayer);

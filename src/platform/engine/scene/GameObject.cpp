@@ -18,6 +18,8 @@ uint64_t GameObject::DrawSequence() { return g_drawSeq; }
 void GameObject::DrawSequenceBump() { ++g_drawSeq; }
 
 void GameObject::MarkDrawDirtyFrom(GameObject* origin) {
+    // Inside a subtree being torn down: the topmost object going marks its parent once.
+    if (_destroyPending && _parent && _parent->_destroyPending) return;
     const uint64_t v = ++g_drawSeq;
     if (origin) origin->_selfDrawVersion = v;
     // Once the walk has passed an excluded subtree, layers above keep their content.

@@ -222,7 +222,7 @@ void Scene::DestroyObjectNow(GameObject* go) {
     go->_destroyed = true;
     std::shared_ptr<GameObject> keep;
     if (go->_parent) {
-        go->_parent->MarkDrawDirty();
+        if (!go->_parent->_destroyPending) go->_parent->MarkDrawDirty();  // a parent going too marks its own
         auto& sib = go->_parent->_children;
         for (auto it = sib.begin(); it != sib.end(); ++it)
             if (it->get() == go) {
