@@ -25,10 +25,17 @@ void GameObject::MarkDrawDirtyFrom(GameObject* origin) {
     // Once the walk has passed an excluded subtree, layers above keep their content.
     bool excluded = false;
     for (const GameObject* g = origin; g && g != this; g = g->_parent) excluded = excluded || g->_drawExcluded;
+    const uint64_t reads = s_versionReads;
     for (GameObject* g = this; g; g = g->_parent) {
         excluded = excluded || g->_drawExcluded;
+        // Raised since the last read (and so, by the walk that raised it, every ancestor).
+        if (g->_drawRaisedAt == reads && (excluded || g->_layerRaisedAt == reads)) break;
         g->_drawVersion = v;
-        if (!excluded) g->_layerVersion = v;
+        g->_drawRaisedAt = reads;
+        if (!excluded) {
+            g->_layerVersion = v;
+            g->_layerRaisedAt = reads;
+        }
     }
 }
 
@@ -149,6 +156,8 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         Scene::Current().AddRoot(std::move(self));
     }
+    // New ancestors: the walk goes up them even when this object was raised since the last read.
+    _drawRaisedAt = _layerRaisedAt = ~0ull;
     MarkDrawDirty();
     if (onReparented) onReparented(this);
     UpdateActiveInHierarchy();
