@@ -385,14 +385,7 @@ void BM_EditorSession(benchmark::State& state) {
         s.dragP95 = Quantile(frames, 0.95);
         s.dragMax = *std::max_element(frames.begin(), frames.end());
         Input::InjectPointerUp(end);
-        {
-            const auto a = std::chrono::steady_clock::now();
-            loop.Step(1.0 / 60);
-            const auto b = std::chrono::steady_clock::now();
-            renderer->Render();
-            s.drop = Ms(std::chrono::steady_clock::now() - a);
-            if (std::getenv("BENCH_PHASES")) fprintf(stderr, "drop: step %.1f render %.1f builds %d layers %d\n", Ms(b - a), Ms(std::chrono::steady_clock::now() - b), renderer->lastStats().cacheBuilds, renderer->lastStats().layerBuilds);
-        }
+        s.drop = frame();
         s.snapped = target->subsequentInstructionItem() == dragged;
         frame();
 
