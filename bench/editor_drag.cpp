@@ -4,7 +4,8 @@
 // the placed blocks' areas, and with drawing the software renderer draws the frame at 1280x800.
 // Arguments: placed blocks (0 = the baseline of the same run), drawing (0/1), moving (1 = the
 // finger moves every frame; 0 = it rests on the held stack, the cost of a still frame). Time per
-// iteration is the frame time in microseconds.
+// iteration is the frame time in microseconds. Labels are in English: without a language pack
+// each block shows its text keys and is about five times as wide, past what a cache holds.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "ui/LocalizationController.h"
 
 namespace {
 using namespace engine;
@@ -75,6 +77,9 @@ void BM_DragStackOverWorkspace(benchmark::State& state) {
     Input::Reset();
     EventSystem::Current().Reset();
     auto renderer = Renderer::CreateOffscreen(1280, 800);
+    // Labels in English, as a child sees them (without a pack the keys are shown and each block
+    // is about five times as wide).
+    GameObject::Create("services")->AddComponent<ui::LocalizationController>()->SetLanguage("English");
     auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
     auto* canvasRt = RectTransform::Create("canvas");
     canvasRt->gameObject()->AddComponent<Canvas>()->worldCamera = cam;

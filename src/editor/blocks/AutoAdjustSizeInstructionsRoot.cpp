@@ -4,9 +4,56 @@
 #include <cmath>
 
 #include "editor/blocks/InstructionItemBase.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/ui/RectTransform.h"
 
 namespace editor::blocks {
+
+namespace {
+int g_batches = 0;
+bool g_untilStarted = false;
+struct Waiting {
+    size_t depth;
+    engine::WeakRef<AutoAdjustSizeInstructionsRoot> anchor;
+};
+std::vector<Waiting> g_waiting;  // a heap, deepest on top
+bool Shallower(const Waiting& a, const Waiting& b) { return a.depth < b.depth; }
+bool HoldsBlock(const engine::GameObject& anchor) {
+    for (const auto& ch : anchor.children())
+        if (!ch->IsDestroyPending() && ch->activeSelf() && ch->GetComponent<InstructionItemBase>()) return true;
+    return false;
+}
+}  // namespace
+
+AutoAdjustSizeInstructionsRoot::Batch::Batch() { ++g_batches; }
+
+AutoAdjustSizeInstructionsRoot::Batch::~Batch() {
+    if (--g_batches == 0 && !g_untilStarted) Flush();
+}
+
+void AutoAdjustSizeInstructionsRoot::BatchUntilStarted() {
+    if (g_untilStarted) return;
+    g_untilStarted = true;
+    engine::Scene::Current().CallAfterStart([] {
+        g_untilStarted = false;
+        if (g_batches == 0) Flush();
+    });
+}
+
+void AutoAdjustSizeInstructionsRoot::Flush() {
+    // What measuring passes up (an owner laid out, its anchor asked) joins the queue.
+    ++g_batches;
+    while (!g_waiting.empty()) {
+        std::pop_heap(g_waiting.begin(), g_waiting.end(), Shallower);
+        auto* a = g_waiting.back().anchor.get();
+        g_waiting.pop_back();
+        if (!a || a->IsDestroyed()) continue;
+        a->_waiting = false;
+        a->Measure();
+    }
+    --g_batches;
+}
 
 void AutoAdjustSizeInstructionsRoot::Awake() {
     _rect = GetComponent<engine::RectTransform>();
@@ -14,6 +61,20 @@ void AutoAdjustSizeInstructionsRoot::Awake() {
 }
 
 bool AutoAdjustSizeInstructionsRoot::Adjust() {
+    if (g_batches > 0 || g_untilStarted) {
+        if (!_waiting && _rect) {
+            _waiting = true;
+            size_t depth = 0;
+            for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent()) ++depth;
+            g_waiting.push_back({depth, engine::WeakRef<AutoAdjustSizeInstructionsRoot>(this)});
+            std::push_heap(g_waiting.begin(), g_waiting.end(), Shallower);
+        }
+        return false;
+    }
+    return Measure();
+}
+
+bool AutoAdjustSizeInstructionsRoot::Measure() {
     if (!_rect || gameObject()->IsDestroyPending()) return false;
     // An attached block hangs from the anchor's top-left corner.
     for (const auto& child : gameObject()->children())
@@ -26,10 +87,11 @@ bool AutoAdjustSizeInstructionsRoot::Adjust() {
     const engine::Rect own = _rect->rect();
     float x0 = own.xMin(), y1 = own.yMax();
     float x1 = x0 + _restingSize.x, y0 = y1 - _restingSize.y;
-    for (auto* block : gameObject()->GetComponentsInChildren<InstructionItemBase>()) {
-        if (block->gameObject()->IsDestroyPending()) continue;
+    // Each block hanging here, and the anchors of its slots: they are sized to what hangs in
+    // them (measured before this one), so the blocks further down need not be visited.
+    auto cover = [&](engine::RectTransform* r) {
         engine::Vector3 corners[4];
-        block->rectTransform()->GetWorldCorners(corners);
+        r->GetWorldCorners(corners);
         for (const auto& c : corners) {
             const engine::Vector2 p = _rect->InverseTransformPoint(c);
             x0 = std::min(x0, p.x);
@@ -37,6 +99,14 @@ bool AutoAdjustSizeInstructionsRoot::Adjust() {
             y0 = std::min(y0, p.y);
             y1 = std::max(y1, p.y);
         }
+    };
+    for (const auto& child : gameObject()->children()) {
+        auto* block = child->GetComponent<InstructionItemBase>();
+        if (!block || child->IsDestroyPending() || !child->activeSelf()) continue;
+        cover(block->rectTransform());
+        for (const auto& part : child->children())
+            if (auto* anchor = part->GetComponent<AutoAdjustSizeInstructionsRoot>(); anchor && anchor->_rect && !part->IsDestroyPending())
+                if (part->activeSelf() && HoldsBlock(*part)) cover(anchor->_rect);
     }
     const engine::Vector2 size{std::round(x1 - x0), std::round(y1 - y0)};
     const engine::Vector2 now = _rect->size();

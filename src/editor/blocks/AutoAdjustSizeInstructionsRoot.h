@@ -5,6 +5,9 @@
 // layout gave it) and the rectangles of every block below it; its anchors stay. A change of size
 // is passed on: the owning block lays itself out again (a C-shaped block's mouth grows), and
 // that block's own anchor measures again, up to the block root.
+// Inside a Batch (making many blocks at once, and the frame in which new blocks start) the
+// anchors asked to measure wait and measure once each when it ends, deepest first, so a long
+// stack costs once per block and not once per block and ancestor.
 #include "platform/engine/scene/Component.h"
 #include "platform/engine/ui/Geometry.h"
 
@@ -20,15 +23,30 @@ public:
     unsigned UpdateMask() const override { return 0; }
 
     void OnTransformChildrenChanged() override { Adjust(); }
-    // Measures again; true when the size changed (the owning block has then been told).
+    // Measures again; true when the size changed (the owning block has then been told). In a
+    // batch: false, measured when the batch ends.
     bool Adjust();
+
+    // While one lives, measuring waits; the last to end measures what waits.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+    // Opens a batch that ends when the blocks starting this frame have all started.
+    static void BatchUntilStarted();
     engine::Vector2 restingSize() const { return _restingSize; }
 
     void Awake() override;
     void Transfer(engine::PrefabArchive&) {}
 
 private:
+    bool Measure();
+    static void Flush();
     engine::RectTransform* _rect = nullptr;
+    bool _waiting = false;
     engine::Vector2 _restingSize{};
 };
 

@@ -1,6 +1,7 @@
 #include "editor/blocks/BlockShape.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "editor/blocks/InstructionItemBase.h"
@@ -129,10 +130,18 @@ void BlockShape::Relayout(InstructionItemBase& block) {
         height = y + FOOT_HEIGHT;
     }
     blockRect->SetSize({width, height});
-    for (auto* area : block.gameObject()->GetComponentsInChildren<drag::AdsorbCollider>(true))
-        if (area->instructionItemBase == &block) area->RefreshHitBox();
-    for (auto* frame : block.gameObject()->GetComponentsInChildren<RunningStateIndicator>(true))
-        if (frame->gameObject()->parent() == block.gameObject()) frame->Refit();
+    // The block's own snap areas: not those of the blocks in its slots (a long stack holds all
+    // the blocks after it).
+    std::vector<engine::GameObject*> todo(1, block.gameObject());
+    while (!todo.empty()) {
+        engine::GameObject* g = todo.back();
+        todo.pop_back();
+        if (auto* area = g->GetComponent<drag::AdsorbCollider>(); area && area->instructionItemBase == &block) area->RefreshHitBox();
+        for (const auto& ch : g->children())
+            if (!ch->GetComponent<InstructionItemBase>()) todo.push_back(ch.get());
+    }
+    for (const auto& ch : block.gameObject()->children())
+        if (auto* frame = ch->GetComponent<RunningStateIndicator>()) frame->Refit();
 }
 
 bool BlockShape::HitTest(Vector2 local) {

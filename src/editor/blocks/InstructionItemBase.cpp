@@ -273,6 +273,8 @@ void InstructionItemBase::Start() {
         InitComponentsAsInstance();
         BlockDrawing::MakeCacheBoundary(gameObject());
     }
+    // Blocks made together start together: their anchors measure once, after all have started.
+    AutoAdjustSizeInstructionsRoot::BatchUntilStarted();
     OnSlotResized();
 }
 

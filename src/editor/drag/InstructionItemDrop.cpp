@@ -1,5 +1,6 @@
 #include "editor/drag/InstructionItemDrop.h"
 
+#include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/drag/AdsorbTargetRules.h"
@@ -19,6 +20,7 @@ InstructionItemBase* InstructionItemDrop::LastOfSequence(InstructionItemBase* fi
 }
 
 void InstructionItemDrop::Drop(InstructionItemBase& d, engine::PointerEventData& e) {
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;  // the anchors above measure once each
     workspace::BlockWorkspace* view = d.scratchProgrammingView();
     engine::RectTransform* bin = view ? view->deleteArea() : nullptr;
     if (bin && bin->gameObject()->activeInHierarchy() &&

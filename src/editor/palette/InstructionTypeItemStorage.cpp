@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/drag/InstructionItemDrag.h"
 #include "editor/kinds/PlaceholderInstructionItem.h"
@@ -184,6 +185,7 @@ blocks::InstructionItemBase* InstructionTypeItemStorage::MakeBlock(const program
 }
 
 void InstructionTypeItemStorage::MakeBlocks(const program::SerializableInstructionItemList& project, engine::RectTransform* root) {
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;  // every anchor measures once
     for (const auto& item : project.serializableInstructionItemList)
         if (item) MakeBlock(*item, root->gameObject());
 }

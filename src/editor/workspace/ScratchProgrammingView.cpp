@@ -2,6 +2,7 @@
 
 #include "connection/ScanningComponent.h"
 #include "download/ScratchDownloadController.h"
+#include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/BlockDrawing.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
@@ -728,6 +729,7 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
     mainProgramInstructionItem = nullptr;
     _currentEditInstructionItemBase = nullptr;
     _unknownKinds.clear();
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;  // every anchor measures once
     for (const auto& item : project.serializableInstructionItemList) {
         if (!item) continue;
         InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/scene/PrefabArchive.h"
@@ -171,6 +172,11 @@ bool Physics2D::Follow(BoxCollider2D* box) {
     }
     b2Vec2 pos(c.x / ppm, c.y / ppm);
     b2Vec2 shift = fresh ? b2Vec2(0, 0) : pos - sn->xf.p;
+    // The tree stretches a moved box's margin along its motion (b2_aabbMultiplier times); a
+    // jump (a stack dropped in above it, a zoom) is no motion to predict: stretched by it, every
+    // box would meet every other.
+    if (shift.LengthSquared() > 4 * (sn->shape.m_radius + half.x / ppm + half.y / ppm) * (sn->shape.m_radius + half.x / ppm + half.y / ppm))
+        shift.SetZero();
     sn->xf.Set(pos, angle);
     box->_bodyPos = c;
     box->_bodyAngle = angle;
@@ -242,6 +248,9 @@ void Physics2D::Step() {
         for (auto& [id, box] : w.boxes) found.push_back(box);
     } else {
         std::vector<GameObject*> stack;
+        // Each subtree once: a moved element below another moved one has been walked with it
+        // (in a long stack every block below a change moved).
+        std::unordered_set<GameObject*> walked;
         for (auto& ref : w.moved) {
             RectTransform* rt = ref.get();
             if (!rt || !rt->gameObject()) continue;
@@ -249,6 +258,7 @@ void Physics2D::Step() {
             while (!stack.empty()) {
                 GameObject* go = stack.back();
                 stack.pop_back();
+                if (!walked.insert(go).second) continue;
                 for (auto& c : go->components())
                     if (auto* b = dynamic_cast<BoxCollider2D*>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
                         b->_stepMark = w.stepMark;

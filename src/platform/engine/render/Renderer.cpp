@@ -114,9 +114,11 @@ struct Renderer::Impl : DrawContext {
         bool isLayer = false;
         float lastTx = 0, lastTy = 0;  // where it was copied last
         bool approximate = false;      // copied at a rounded offset while moving
+        bool split = false;            // caches: nested cache boundaries left out, drawn on top
     };
     std::unordered_map<uint64_t, Cached> cached;
     std::vector<WeakRef<RenderCache>> approximate;
+    bool skipNested = false;  // building a split cache: nested cache boundaries are left out
     uint64_t nextSlot = 1;
     size_t cachedPixels = 0;  // all cache and layer textures
     size_t layerPixels = 0;   // of which layers
@@ -613,7 +615,10 @@ struct Renderer::Impl : DrawContext {
             }
         }
         if (!self && p.layer && options.layers && DrawLayer(go, p, st)) return;
-        if (!self && p.cache && options.caches && DrawCached(go, p, st, inLayer)) return;
+        if (!self && p.cache && options.caches) {
+            if (skipNested) return;  // drawn on top of the texture being built, from its own cache
+            if (DrawCached(go, p, st, inLayer)) return;
+        }
         DrawGraphics(go, p, st);
         if (p.masks) {
             Rect wr = p.rt->worldRect();
@@ -762,8 +767,32 @@ struct Renderer::Impl : DrawContext {
             if (IsEmpty(wb)) return true;
             int x0 = static_cast<int>(std::floor(wb.xMin())), y0 = static_cast<int>(std::floor(wb.yMin()));
             int x1 = static_cast<int>(std::ceil(wb.xMax())), y1 = static_cast<int>(std::ceil(wb.yMax()));
-            if (static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) > RenderLimits::MAX_CACHE_PIXELS) return false;
-            if (!Build(e, go, st, x0, y0, x1, y1, false, inLayer)) return false;
+            // A subtree with cache boundaries inside (a stack: each block holds the blocks after
+            // it) keeps only what it draws outside them; they are copied on top from their own
+            // textures, so no pixel is held twice. Only when nothing drawn after a nested
+            // boundary overlaps it (a running block's ring over the next block): the nested
+            // caches on top then show the same picture. Otherwise the whole subtree, when it fits.
+            const bool whole = static_cast<size_t>(x1 - x0) * static_cast<size_t>(y1 - y0) <= RenderLimits::MAX_CACHE_PIXELS;
+            Rect nested(0, 0, -1, -1);
+            bool ordered = true;
+            Rect ob = OwnPartBounds(go, nested, ordered);
+            bool split = false;
+            if (!IsEmpty(nested) && ordered) {
+                if (IsEmpty(ob)) ob = Rect(m.tx, m.ty, 1, 1);
+                const int sx0 = static_cast<int>(std::floor(ob.xMin())), sy0 = static_cast<int>(std::floor(ob.yMin()));
+                const int sx1 = static_cast<int>(std::ceil(ob.xMax())), sy1 = static_cast<int>(std::ceil(ob.yMax()));
+                if (static_cast<size_t>(sx1 - sx0) * static_cast<size_t>(sy1 - sy0) <= RenderLimits::MAX_CACHE_PIXELS) {
+                    x0 = sx0, y0 = sy0, x1 = sx1, y1 = sy1;
+                    split = true;
+                }
+            }
+            if (!split && !whole) return false;
+            const bool wasSkipping = skipNested;
+            skipNested = split;
+            const bool built = Build(e, go, st, x0, y0, x1, y1, false, inLayer);
+            skipNested = wasSkipping;
+            if (!built) return false;
+            e.split = split;
             p.cache->CountRebuild();
             ++stats.cacheBuilds;
             e.version = go->drawVersion();
@@ -783,7 +812,77 @@ struct Renderer::Impl : DrawContext {
         e.lastTx = m.tx;
         e.lastTy = m.ty;
         Copy(e, m.tx + e.relX, m.ty + e.relY, st);
+        if (e.split) {
+            WalkState s = st;
+            if (p.masks) {
+                Rect wr = p.rt->worldRect();
+                s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
+                s.clipped = true;
+            }
+            for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
+        }
         return true;
+    }
+
+    // The nested cache boundaries below a split cache, with the opacity and clipping of the
+    // elements between.
+    void DrawNested(GameObject* g, WalkState st, bool inLayer) {
+        if (!g->activeInHierarchy() || (inLayer && g->drawExcluded())) return;
+        Parts q;
+        Scan(g, q);
+        if (q.canvas && q.canvas->overrideSorting) return;
+        if (q.rt && q.cache) return Visit(g, st, false, false, inLayer);
+        if (q.group) st.alpha = q.group->ignoreParentGroups ? q.group->alpha : st.alpha * q.group->alpha;
+        if (q.masks && q.rt) {
+            Rect wr = q.rt->worldRect();
+            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
+            st.clipped = true;
+        }
+        for (size_t i = 0; i < g->childCount(); ++i) DrawNested(g->GetChild(i), st, inLayer);
+    }
+
+    // World bounds of what the element's subtree draws outside its nested cache boundaries.
+    // `nested` gathers the bounds of the boundaries met so far in drawing order; `ordered` turns
+    // false when something drawn after one of them overlaps it.
+    Rect OwnPartBounds(GameObject* go, Rect& nested, bool& ordered) {
+        Rect b(0, 0, -1, -1);
+        auto add = [&b, &nested, &ordered](const Rect& r) {
+            if (IsEmpty(r)) return;
+            if (!IsEmpty(nested) && Overlaps(r, nested)) ordered = false;
+            b = Union(b, r);
+        };
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt) return b;
+        // The element's own graphics: its subtree bounds without the children.
+        Parts p;
+        Scan(go, p);
+        if (p.masks) {  // children kept inside its rect
+            add(WorldBounds(go, rt));
+            return b;
+        }
+        const Matrix2D& m = rt->localToWorld();
+        const Rect rect = rt->rect();
+        for (int i = 0; i < p.graphicCount; ++i) {
+            // A hidden image (a block's running ring while it is not running) draws nothing.
+            if (auto* img = dynamic_cast<Image*>(p.graphics[i]); img && !img->enabledDraw && !p.outline && !p.shadow) continue;
+            add(GraphicWorldBounds(p, m, rect, i));
+        }
+        for (auto& ch : go->children()) {
+            GameObject* cg = ch.get();
+            if (!cg->activeInHierarchy()) continue;
+            Parts q;
+            Scan(cg, q);
+            if (q.cache && q.rt) {
+                nested = Union(nested, WorldBounds(cg, q.rt));
+                continue;
+            }
+            if (!q.rt) {
+                ordered = false;
+                return b;
+            }
+            b = Union(b, OwnPartBounds(cg, nested, ordered));  // checked in drawing order inside
+        }
+        return b;
     }
 
     // Caches copied at a rounded offset that have come to rest are drawn again exactly.
@@ -895,9 +994,47 @@ struct Renderer::Impl : DrawContext {
         return true;
     }
 
+    // The layer's bounds without its excluded children: a stack moved on top does not change
+    // what the layer holds.
+    Rect LayerBounds(GameObject* go, const Parts& p) {
+        const auto& ex = p.layer->excluded();
+        if (ex.empty() || p.masks) return WorldBounds(go, p.rt);
+        for (GameObject* e : ex)
+            if (e->parent() != go) return WorldBounds(go, p.rt);
+        Rect b(0, 0, -1, -1);
+        for (int i = 0; i < p.graphicCount; ++i) b = Union(b, GraphicWorldBounds(p, p.rt->localToWorld(), p.rt->rect(), i));
+        for (auto& ch : go->children()) {
+            GameObject* cg = ch.get();
+            if (!cg->activeInHierarchy() || cg->drawExcluded()) continue;
+            auto* rt = cg->GetComponent<RectTransform>();
+            if (!rt) return WorldBounds(go, p.rt);
+            b = Union(b, WorldBounds(cg, rt));
+        }
+        return b;
+    }
+
+    // Where one of an element's graphics draws, with its shadow and outline, in world units.
+    Rect GraphicWorldBounds(const Parts& p, const Matrix2D& m, const Rect& rect, int i) {
+        Rect db = p.graphics[i]->DrawBounds(rect);
+        if (p.shadow) {
+            const Vector2 d = p.shadow->effectDistance;
+            db = Rect::MinMax(std::min(db.xMin(), db.xMin() + d.x), std::min(db.yMin(), db.yMin() + d.y), std::max(db.xMax(), db.xMax() + d.x),
+                              std::max(db.yMax(), db.yMax() + d.y));
+        }
+        if (p.outline) {
+            const float w = p.outline->width;
+            db = Rect(db.x - w, db.y - w, db.width + 2 * w, db.height + 2 * w);
+        }
+        const Vector2 c[4] = {m.Apply({db.xMin(), db.yMin()}), m.Apply({db.xMax(), db.yMin()}), m.Apply({db.xMin(), db.yMax()}),
+                              m.Apply({db.xMax(), db.yMax()})};
+        Rect wr(0, 0, -1, -1);
+        for (const Vector2& v : c) wr = Union(wr, Rect::MinMax(v.x - 1, v.y - 1, v.x + 1, v.y + 1));
+        return wr;
+    }
+
     bool DrawLayer(GameObject* go, const Parts& p, const WalkState& st) {
         const Matrix2D& m = p.rt->localToWorld();
-        Rect wb = WorldBounds(go, p.rt);
+        Rect wb = LayerBounds(go, p);
         if (IsEmpty(wb)) return true;
         Rect vr = ViewRect();
         Rect area = wb.Intersect(vr);

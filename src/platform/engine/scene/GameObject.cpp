@@ -18,15 +18,24 @@ uint64_t GameObject::DrawSequence() { return g_drawSeq; }
 void GameObject::DrawSequenceBump() { ++g_drawSeq; }
 
 void GameObject::MarkDrawDirtyFrom(GameObject* origin) {
+    // Inside a subtree being torn down: the topmost object going marks its parent once.
+    if (_destroyPending && _parent && _parent->_destroyPending) return;
     const uint64_t v = ++g_drawSeq;
     if (origin) origin->_selfDrawVersion = v;
     // Once the walk has passed an excluded subtree, layers above keep their content.
     bool excluded = false;
     for (const GameObject* g = origin; g && g != this; g = g->_parent) excluded = excluded || g->_drawExcluded;
+    const uint64_t reads = s_versionReads;
     for (GameObject* g = this; g; g = g->_parent) {
         excluded = excluded || g->_drawExcluded;
+        // Raised since the last read (and so, by the walk that raised it, every ancestor).
+        if (g->_drawRaisedAt == reads && (excluded || g->_layerRaisedAt == reads)) break;
         g->_drawVersion = v;
-        if (!excluded) g->_layerVersion = v;
+        g->_drawRaisedAt = reads;
+        if (!excluded) {
+            g->_layerVersion = v;
+            g->_layerRaisedAt = reads;
+        }
     }
 }
 
@@ -147,6 +156,8 @@ void GameObject::SetParent(GameObject* parent) {
     } else {
         Scene::Current().AddRoot(std::move(self));
     }
+    // New ancestors: the walk goes up them even when this object was raised since the last read.
+    _drawRaisedAt = _layerRaisedAt = ~0ull;
     MarkDrawDirty();
     if (onReparented) onReparented(this);
     UpdateActiveInHierarchy();
@@ -174,6 +185,8 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto& sib = _parent ? _parent->_children : Scene::Current()._roots;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
     if (it == sib.end()) return;
+    const size_t at = static_cast<size_t>(it - sib.begin());
+    if (std::min(index, sib.size() - 1) == at) return;  // already there: nothing to draw again
     auto self = *it;
     sib.erase(it);
     index = std::min(index, sib.size());

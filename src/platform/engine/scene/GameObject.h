@@ -106,11 +106,17 @@ public:
     // object's subtree, e.g. a child that moved marks its parent.
     void MarkDrawDirtyFrom(GameObject* origin);
     // Version of everything drawn in this subtree; grows with every change inside.
-    uint64_t drawVersion() const { return _drawVersion; }
+    uint64_t drawVersion() const {
+        ++s_versionReads;
+        return _drawVersion;
+    }
     // Version of the last change that started here (its whole area is to be redrawn).
     uint64_t selfDrawVersion() const { return _selfDrawVersion; }
     // Like drawVersion, but blind to changes inside descendants excluded from a layer.
-    uint64_t layerVersion() const { return _layerVersion; }
+    uint64_t layerVersion() const {
+        ++s_versionReads;
+        return _layerVersion;
+    }
     // A subtree excluded from the layer it sits in (drawn on top from its own caches).
     bool drawExcluded() const { return _drawExcluded; }
     void SetDrawExcluded(bool excluded);
@@ -139,6 +145,12 @@ private:
     uint64_t _drawVersion = 0;
     uint64_t _selfDrawVersion = 0;
     uint64_t _layerVersion = 0;
+    // The read count when the versions were last raised: while nothing has read any version
+    // since, raising them again tells no one anything (a deep tree built or laid out climbs
+    // to the first ancestor already raised, not to the root).
+    uint64_t _drawRaisedAt = ~0ull;
+    uint64_t _layerRaisedAt = ~0ull;
+    static inline uint64_t s_versionReads = 0;
     GameObject* _parent = nullptr;
     std::vector<std::shared_ptr<GameObject>> _children;
     std::vector<std::shared_ptr<Component>> _components;

@@ -118,18 +118,22 @@ void Scene::DeactivateComponent(Component* c) {
 }
 
 void Scene::RunStart() {
-    if (_startQueue.empty()) return;
-    std::vector<Component*> queue;
-    queue.swap(_startQueue);
-    for (Component* c : queue) {
-        if (!c) continue;  // destroyed while queued
-        c->_startQueued = false;
-        c->_startSlot = Component::kNoSlot;
-        if (c->_destroyed || c->_started) continue;
-        if (!c->isActiveAndEnabled()) continue;  // queued again when activated
-        c->_started = true;
-        Guarded("Start", c, [&] { c->Start(); });
+    if (!_startQueue.empty()) {
+        std::vector<Component*> queue;
+        queue.swap(_startQueue);
+        for (Component* c : queue) {
+            if (!c) continue;  // destroyed while queued
+            c->_startQueued = false;
+            c->_startSlot = Component::kNoSlot;
+            if (c->_destroyed || c->_started) continue;
+            if (!c->isActiveAndEnabled()) continue;  // queued again when activated
+            c->_started = true;
+            Guarded("Start", c, [&] { c->Start(); });
+        }
     }
+    std::vector<std::function<void()>> after;
+    after.swap(_afterStart);
+    for (auto& fn : after) fn();
 }
 
 template <typename Fn>
@@ -218,7 +222,7 @@ void Scene::DestroyObjectNow(GameObject* go) {
     go->_destroyed = true;
     std::shared_ptr<GameObject> keep;
     if (go->_parent) {
-        go->_parent->MarkDrawDirty();
+        if (!go->_parent->_destroyPending) go->_parent->MarkDrawDirty();  // a parent going too marks its own
         auto& sib = go->_parent->_children;
         for (auto it = sib.begin(); it != sib.end(); ++it)
             if (it->get() == go) {

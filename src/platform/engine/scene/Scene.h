@@ -1,6 +1,7 @@
 #pragma once
 // Scene: owns the root objects and drives the components' lifecycle for the frame loop.
 // There is one current scene; Reset destroys everything at once (tests, shutdown).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ public:
 
     size_t ComponentCount() const { return _components.size(); }
 
+    // Runs once when the components waiting for Start this frame have all started (work that
+    // is cheaper done once for all of them than once each).
+    void CallAfterStart(std::function<void()> fn) { _afterStart.push_back(std::move(fn)); }
+
     // Called by the frame loop.
     void RunStart();
     void RunUpdate();
@@ -41,6 +46,7 @@ private:
     // component that has something to do, not per component placed.
     std::vector<Component*> _calls[3];
     std::vector<Component*> _startQueue;
+    std::vector<std::function<void()>> _afterStart;
     // Weak: a pending object may be freed with its parent before its own turn comes.
     std::vector<std::weak_ptr<GameObject>> _pendingObjects;
     std::vector<std::weak_ptr<Component>> _pendingComponents;

@@ -8,6 +8,9 @@ namespace engine {
 namespace {
 uint64_t g_versionSeq = 1;
 uint64_t g_recomputes = 0;
+// Grows with every change of any element's placement; with the hierarchy version it tells that
+// no transform anywhere can have changed since an element was last validated.
+uint64_t g_layoutEpoch = 1;
 constexpr int kUiLayer = 5;
 }  // namespace
 
@@ -29,6 +32,7 @@ uint64_t RectTransform::RecomputeCount() { return g_recomputes; }
 
 void RectTransform::Touch(bool placementOnly) {
     _localVersion = ++g_versionSeq;
+    ++g_layoutEpoch;
     if (GameObject* go = gameObject()) {
         // A move, turn or scale leaves the element's own drawing as it is (caches keep it) and
         // changes its parent's; a new size or anchors change both.
@@ -86,6 +90,15 @@ RectTransform* RectTransform::FindParentRect() {
 RectTransform* RectTransform::parentRect() { return FindParentRect(); }
 
 void RectTransform::Validate() {
+    // Deep trees (a long stack nests each block in the one above) would otherwise ask every
+    // ancestor on each query.
+    if (_validLayoutEpoch == g_layoutEpoch && _validHierarchyVersion == GameObject::HierarchyVersion() && _worldVersion != 0) return;
+    ValidateChain();
+    _validLayoutEpoch = g_layoutEpoch;
+    _validHierarchyVersion = GameObject::HierarchyVersion();
+}
+
+void RectTransform::ValidateChain() {
     RectTransform* parent = _driven ? nullptr : FindParentRect();
     uint64_t pv = 0;
     if (parent) pv = parent->version();

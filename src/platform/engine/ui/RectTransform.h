@@ -120,6 +120,8 @@ private:
     uint64_t _cachedParentVersion = 0;
     RectTransform* _cachedParent = nullptr;
     RectTransform* _validatedParent = nullptr;
+    uint64_t _validLayoutEpoch = 0;     // nothing laid out has changed since (Validate returns at once)
+    uint64_t _validHierarchyVersion = 0;
     GameObject* _cachedParentGo = nullptr;
     uint64_t _worldVersion = 0;
     Rect _rect{};
@@ -129,6 +131,7 @@ private:
 
     void Touch(bool placementOnly = false);
     void Validate();
+    void ValidateChain();
     RectTransform* FindParentRect();
 };
 

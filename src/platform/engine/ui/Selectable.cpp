@@ -1,6 +1,9 @@
 #include "platform/engine/ui/Selectable.h"
 
+#include <unordered_map>
+
 #include "platform/engine/scene/PrefabArchive.h"
+#include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -40,6 +43,30 @@ void Selectable::Awake() {
     RefreshState(true);
 }
 
+namespace {
+// Whether the interaction groups at and above an object let it take input, remembered for the
+// objects asked within one frame while no group or parent changes: after a change every
+// selectable asks, and in a deep tree (a long stack of blocks) each would walk to the root.
+struct GroupMemo {
+    uint64_t frame = ~0ull, groups = 0, tree = 0;
+    std::unordered_map<const GameObject*, bool> allows;
+};
+GroupMemo g_memo;
+
+bool GroupsAllow(const GameObject* g) {
+    if (!g) return true;
+    if (auto it = g_memo.allows.find(g); it != g_memo.allows.end()) return it->second;
+    bool allow = true;
+    auto* cg = g->GetComponent<CanvasGroup>();
+    if (cg && cg->enabled() && !cg->interactable)
+        allow = false;
+    else if (!(cg && cg->enabled() && cg->ignoreParentGroups))
+        allow = GroupsAllow(g->parent());
+    g_memo.allows.emplace(g, allow);
+    return allow;
+}
+}  // namespace
+
 void Selectable::Update() {
     // Hover, press and the own flag refresh the state when they change; what can change unseen is
     // an interaction group above (its flags, its presence, or the hierarchy).
@@ -47,7 +74,18 @@ void Selectable::Update() {
     if (_applied && groups == _seenInteraction && tree == _seenHierarchy) return;
     _seenInteraction = groups;
     _seenHierarchy = tree;
-    RefreshState();
+    const auto frame = static_cast<uint64_t>(FrameLoop::Main().clock().frameCount);
+    if (g_memo.frame != frame || g_memo.groups != groups || g_memo.tree != tree) {
+        g_memo.allows.clear();
+        g_memo.frame = frame;
+        g_memo.groups = groups;
+        g_memo.tree = tree;
+    }
+    const State s = !_interactable || !GroupsAllow(gameObject()) ? State::Disabled : _pressed ? State::Pressed : _hover ? State::Highlighted : State::Normal;
+    if (_applied && s == _shown) return;
+    _shown = s;
+    _applied = true;
+    ApplyState(s);
 }
 
 void Selectable::OnDisable() {

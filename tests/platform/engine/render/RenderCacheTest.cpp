@@ -194,6 +194,57 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
     EXPECT_LE(worst2, 4) << count2 << " pixels differ";
 }
 
+// A long stack as the editor nests it (each block holds the next): the upper blocks' subtrees
+// are too large for one texture, so each keeps only its own part and the blocks below are copied
+// on top from their own textures, in the order the full drawing gives.
+TEST_F(RenderCacheTest, ALongNestedStackKeepsEachBlockInItsOwnTextureAndDrawsLikeTheFullDrawing) {
+    std::vector<RectTransform*> blocks;
+    std::vector<Image*> rings;
+    GameObject* parent = canvas->gameObject();
+    // Long enough in screen pixels that the top block's subtree outgrows one texture.
+    for (int i = 0; blocks.empty() || blocks[0]->worldRect().width * blocks[0]->worldRect().height * static_cast<float>(i) <
+                                          1.5f * static_cast<float>(RenderLimits::MAX_CACHE_PIXELS);
+         ++i) {
+        auto* b = Block(parent, std::string("s").append(std::to_string(i)), i == 0 ? Vector2{40, -20} : Vector2{0, -44}, std::string("move ").append(std::to_string(i)));
+        blocks.push_back(b);
+        parent = b->gameObject();
+    }
+    // After each block's follower: a ring over the block's edges, hidden until the block runs.
+    for (auto* b : blocks) {
+        auto* ring = RectTransform::Create("ring", b);
+        ring->SetAnchors({0, 0}, {1, 1});
+        ring->SetSizeDelta({10, 10});
+        auto* img = ring->gameObject()->AddComponent<Image>();
+        img->SetColor(Color(1, 0.2f, 0.5f, 1));
+        img->SetEnabledDraw(false);
+        rings.push_back(img);
+    }
+    renderer->Render();
+    auto* top = blocks[0]->GetComponent<RenderCache>();
+    EXPECT_EQ(top->rebuildCount(), 1u) << "the top block has a texture of its own part";
+    auto [worst, count] = Diff(Picture(), FullDrawing());
+    EXPECT_LE(worst, 4) << count << " pixels differ";
+
+    // Moved by whole pixels: every texture is kept.
+    std::vector<uint64_t> builds;
+    for (auto* b : blocks) builds.push_back(b->GetComponent<RenderCache>()->rebuildCount());
+    blocks[0]->SetAnchoredPosition({77, -31});
+    ASSERT_TRUE(renderer->Render());
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->GetComponent<RenderCache>()->rebuildCount(), builds[i]) << i;
+    auto [worst2, count2] = Diff(Picture(), FullDrawing());
+    EXPECT_LE(worst2, 4) << count2 << " pixels differ";
+
+    // A change inside the third block, and the second block's ring shown over its neighbours:
+    // drawn after the follower, it stays on top of it.
+    blocks[2]->gameObject()->Find("label")->GetComponent<Text>()->SetText("turn 转弯");
+    rings[1]->SetEnabledDraw(true);
+    ASSERT_TRUE(renderer->Render());
+    EXPECT_GT(blocks[2]->GetComponent<RenderCache>()->rebuildCount(), builds[2]);
+    EXPECT_EQ(blocks[4]->GetComponent<RenderCache>()->rebuildCount(), builds[4]) << "below the change: kept";
+    auto [worst3, count3] = Diff(Picture(), FullDrawing());
+    EXPECT_LE(worst3, 4) << count3 << " pixels differ";
+}
+
 TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreenshot) {
     std::vector<RectTransform*> blocks;
     for (int i = 0; i < 9; ++i) blocks.push_back(Block(canvas->gameObject(), std::string("b").append(std::to_string(i)), {20.f + (i % 3) * 200, -30.f - (i / 3) * 90}, std::string("light ").append(std::to_string(i)), false));
