@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/EditorBench.h"
 #include "editor/EditorComponents.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/drag/InstructionItemDrag.h"
@@ -31,19 +32,6 @@
 namespace {
 using namespace engine;
 using editor::blocks::InstructionItemBase;
-
-// The packaged resources: BOTBLOCKS_RESOURCES, else the source tree's resources/ found above the
-// program's own directory.
-void FindResources() {
-    if (std::getenv("BOTBLOCKS_RESOURCES")) return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::path p = fs::canonical("/proc/self/exe", ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "resources/ui/scratch/blocks/move_item.json")) {
-            setenv("BOTBLOCKS_RESOURCES", (p / "resources").c_str(), 1);
-            return;
-        }
-}
 
 InstructionItemBase* Make(const Prefab& prefab, GameObject* parent, float x, float y) {
     GameObject* go = prefab.Instantiate(parent);
@@ -68,7 +56,7 @@ void BM_DragStackOverWorkspace(benchmark::State& state) {
     const int placed = static_cast<int>(state.range(0));
     const bool draw = state.range(1) != 0;
     const bool moving = state.range(2) != 0;
-    FindResources();
+    benchsupport::FindResources();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);  // logging is off unless switched on, as in the app
     Scene::Current().Reset();

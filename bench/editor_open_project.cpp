@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/EditorBench.h"
 #include "editor/EditorComponents.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/drag/InstructionItemDrag.h"
@@ -29,17 +30,6 @@ namespace {
 using namespace engine;
 using editor::palette::InstructionTypeItemStorage;
 using Link = program::Instruction::Link;
-
-void FindResources() {
-    if (std::getenv("BOTBLOCKS_RESOURCES")) return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::path p = fs::canonical("/proc/self/exe", ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "resources/ui/scratch/blocks/move_item.json")) {
-            setenv("BOTBLOCKS_RESOURCES", (p / "resources").c_str(), 1);
-            return;
-        }
-}
 
 // Stacks of ten statement blocks of several kinds, each with saved values.
 program::SerializableInstructionItemList Project(int blocks) {
@@ -84,7 +74,7 @@ editor::blocks::InstructionItemBase* Direct(const program::SerializableInstructi
 void BM_OpenProject(benchmark::State& state) {
     const int blocks = static_cast<int>(state.range(0));
     const bool catalogue = state.range(1) != 0;
-    FindResources();
+    benchsupport::FindResources();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);
     Scene::Current().Reset();

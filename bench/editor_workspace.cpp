@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EditorBench.h"
 #include "download/ScratchDownloadController.h"
 #include "editor/EditorComponents.h"
 #include "editor/blocks/InstructionItemBase.h"
@@ -53,46 +54,9 @@
 namespace {
 using namespace engine;
 
-void FindResources() {
-    if (std::getenv("BOTBLOCKS_RESOURCES")) return;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::path p = fs::canonical("/proc/self/exe", ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "resources/Scratch/ui/scratch_programming_view.json")) {
-            setenv("BOTBLOCKS_RESOURCES", (p / "resources").c_str(), 1);
-            return;
-        }
-}
-
-program::SerializableInstructionItemList Program(int placed) {
-    program::SerializableInstructionItemList list;
-    auto head = std::make_shared<program::SerializableInstructionItem>();
-    head->instructionItemType = 1;
-    head->x = 240;
-    head->y = -120;
-    list.Add(head);
-    for (int s = 0; s < placed / 10; ++s) {
-        program::SerializableInstructionItemPtr first, last;
-        for (int i = 0; i < 10; ++i) {
-            auto b = std::make_shared<program::SerializableInstructionItem>();
-            b->instructionItemType = 1001;
-            if (!first) {
-                first = b;
-                b->x = 200.f + static_cast<float>(s % 7) * 520.f;
-                b->y = -300.f - static_cast<float>(s / 7) * 700.f;
-            } else {
-                last->Slot(program::Instruction::Link::Subsequent) = b;
-            }
-            last = b;
-        }
-        list.Add(first);
-    }
-    return list;
-}
-
 // The editor screen opened on a fresh scene at 1280x800, connected, labels in English.
 editor::workspace::ScratchProgrammingView* OpenScreen() {
-    FindResources();
+    benchsupport::FindResources("Scratch/ui/scratch_programming_view.json");
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);
     Scene::Current().Reset();
@@ -125,7 +89,7 @@ void BM_EditorScreenFrame(benchmark::State& state) {
         state.SkipWithError("the editor screen cannot be opened");
         return;
     }
-    view->LoadProject(Program(placed));
+    view->LoadProject(benchsupport::StacksOfMoveBlocks(placed));
     for (int i = 0; i < 3; ++i) loop.Step(1.0 / 60);  // Start for every block
 
     Vector2 p{900, 150};  // the empty workspace, right of the program

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "support/EditorBench.h"
 #include "app/virtualrobot/RobotPanel.h"
 #include "app/virtualrobot/RobotView.h"
 #include "app/virtualrobot/VirtualRobotService.h"
@@ -45,32 +46,6 @@ constexpr int PLACED_BLOCKS = 1000;
 constexpr double FRAME = 1.0 / 60;
 double gBaselineUs = 0;
 
-program::SerializableInstructionItemList Workspace(int placed) {
-    program::SerializableInstructionItemList list;
-    auto head = std::make_shared<program::SerializableInstructionItem>();
-    head->instructionItemType = 1;
-    head->x = 240;
-    head->y = -120;
-    list.Add(head);
-    for (int s = 0; s < placed / 10; ++s) {
-        program::SerializableInstructionItemPtr first, last;
-        for (int i = 0; i < 10; ++i) {
-            auto b = std::make_shared<program::SerializableInstructionItem>();
-            b->instructionItemType = 1001;
-            if (!first) {
-                first = b;
-                b->x = 200.f + static_cast<float>(s % 7) * 520.f;
-                b->y = -300.f - static_cast<float>(s / 7) * 700.f;
-            } else {
-                last->Slot(program::Instruction::Link::Subsequent) = b;
-            }
-            last = b;
-        }
-        list.Add(first);
-    }
-    return list;
-}
-
 struct Screen {
     std::unique_ptr<Renderer> renderer;
     VirtualRobotService* service = nullptr;
@@ -101,7 +76,7 @@ bool MakeScreen(Screen& s, bool withArena, std::string& why) {
     GameObject* go = ui::UIManager::instance()->OpenView(editor::workspace::ScratchProgrammingView::PATH);
     auto* view = go ? go->GetComponent<editor::workspace::ScratchProgrammingView>() : nullptr;
     if (!view) return why = "the editor screen cannot be opened", false;
-    view->LoadProject(Workspace(PLACED_BLOCKS));
+    view->LoadProject(benchsupport::StacksOfMoveBlocks(PLACED_BLOCKS));
     if (!s.service->ChooseWorld("maze", &why)) return false;
     using namespace bbtest::tree;
     auto forever = Make<program::RepeatInstruction>();
