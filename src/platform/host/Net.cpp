@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace hostactivity {
 
@@ -184,26 +185,23 @@ bool Socket::SendTo(const Endpoint& to, const std::vector<uint8_t>& data, std::s
 }
 
 namespace {
-// Received bytes are read into one buffer per thread and copied out at their own size, so that
-// what waits in a queue holds no spare capacity.
-std::vector<uint8_t>& Scratch(size_t max) {
-    thread_local std::vector<uint8_t> buf;
-    if (buf.size() < max) buf.resize(max);
-    return buf;
-}
+// Received bytes are read into a buffer of the call's own (left uninitialised) and copied out at
+// their own size, so that what waits in a queue holds no spare capacity. No buffer outlives the
+// call: a connection thread still running when its owner goes keeps nothing behind.
+std::unique_ptr<uint8_t[]> Scratch(size_t max) { return std::unique_ptr<uint8_t[]>(new uint8_t[max > 0 ? max : 1]); }
 }  // namespace
 
 std::optional<std::vector<uint8_t>> Socket::ReceiveFrom(Endpoint* from, size_t max) const {
-    auto& buf = Scratch(max);
+    auto buf = Scratch(max);
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    ssize_t n = ::recvfrom(_fd, buf.data(), max, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+    ssize_t n = ::recvfrom(_fd, buf.get(), max, 0, reinterpret_cast<sockaddr*>(&sa), &len);
     if (n < 0) return std::nullopt;
     if (from) {
         from->address = ntohl(sa.sin_addr.s_addr);
         from->port = ntohs(sa.sin_port);
     }
-    return std::vector<uint8_t>(buf.begin(), buf.begin() + n);
+    return std::vector<uint8_t>(buf.get(), buf.get() + n);
 }
 
 bool Socket::SendAll(const uint8_t* data, size_t size, int timeoutMs, std::string* error) const {
@@ -234,12 +232,12 @@ bool Socket::SendAll(const uint8_t* data, size_t size, int timeoutMs, std::strin
 }
 
 std::optional<std::vector<uint8_t>> Socket::Receive(size_t max) const {
-    auto& buf = Scratch(max);
+    auto buf = Scratch(max);
     ssize_t n;
-    do n = ::recv(_fd, buf.data(), max, 0);
+    do n = ::recv(_fd, buf.get(), max, 0);
     while (n < 0 && errno == EINTR);
     if (n < 0) return std::nullopt;
-    return std::vector<uint8_t>(buf.begin(), buf.begin() + n);
+    return std::vector<uint8_t>(buf.get(), buf.get() + n);
 }
 
 std::optional<Socket> Socket::Accept(Endpoint* from) const {
