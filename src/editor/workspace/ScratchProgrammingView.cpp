@@ -730,6 +730,13 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
     _currentEditInstructionItemBase = nullptr;
     _unknownKinds.clear();
     blocks::AutoAdjustSizeInstructionsRoot::Batch batch;  // every anchor measures once
+    engine::Prefab::Copier copier;
+    struct Hold {
+        engine::Prefab::Copier*& at;
+        engine::Prefab::Copier* before;
+        ~Hold() { at = before; }
+    } hold{_copier, _copier};
+    _copier = &copier;
     for (const auto& item : project.serializableInstructionItemList) {
         if (!item) continue;
         InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);
@@ -748,6 +755,18 @@ void ScratchProgrammingView::OpenDefaultProject() {
 
 InstructionItemBase* ScratchProgrammingView::CreateInstructionItemsFromJsonRecursively(
     engine::GameObject* parent, const program::SerializableInstructionItem& item) {
+    if (_copier) return CopyBlocks(parent, item);
+    engine::Prefab::Copier copier;
+    struct Hold {
+        engine::Prefab::Copier*& at;
+        engine::Prefab::Copier* before;
+        ~Hold() { at = before; }
+    } hold{_copier, _copier};
+    _copier = &copier;
+    return CopyBlocks(parent, item);
+}
+
+InstructionItemBase* ScratchProgrammingView::CopyBlocks(engine::GameObject* parent, const program::SerializableInstructionItem& item) {
     auto it = instructionTypeItemStorage.find(item.instructionItemType);
     InstructionItemBase* source = it == instructionTypeItemStorage.end() ? nullptr : it->second.get();
     if (!source) {
@@ -756,7 +775,7 @@ InstructionItemBase* ScratchProgrammingView::CreateInstructionItemsFromJsonRecur
         _unknownKinds.push_back(item.instructionItemType);
         return nullptr;
     }
-    engine::GameObject* go = engine::Prefab::Copy(source->gameObject(), parent);
+    engine::GameObject* go = _copier->Copy(source->gameObject(), parent);
     auto* block = go ? go->GetComponent<InstructionItemBase>() : nullptr;
     if (!block) return nullptr;
     go->SetActive(true);
@@ -768,7 +787,7 @@ InstructionItemBase* ScratchProgrammingView::CreateInstructionItemsFromJsonRecur
         const auto slot = static_cast<InstructionItemBase::Link>(i);
         const auto& child = item.Slot(slot);
         engine::RectTransform* anchor = block->Anchor(slot);
-        if (child && anchor) CreateInstructionItemsFromJsonRecursively(anchor->gameObject(), *child);
+        if (child && anchor) CopyBlocks(anchor->gameObject(), *child);
     }
     return block;
 }

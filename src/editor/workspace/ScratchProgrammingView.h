@@ -25,6 +25,7 @@
 #include "platform/engine/prefab/ComponentRegistry.h"
 #include "platform/engine/scene/WeakRef.h"
 #include "platform/engine/time/Tween.h"
+#include "platform/engine/prefab/Prefab.h"
 #include "program/BlockKind.h"
 #include "program/ProjectFormat.h"
 #include "program/ScratchProgrammingProxy.h"
@@ -266,6 +267,10 @@ private:
     bool _started = false;
     engine::TweenHandle _indicatorTween;
     std::vector<int32_t> _unknownKinds;
+    // While blocks are made from saved items: each template saved once (the templates do not
+    // change while a program or a paste is made).
+    engine::Prefab::Copier* _copier = nullptr;
+    blocks::InstructionItemBase* CopyBlocks(engine::GameObject* parent, const program::SerializableInstructionItem& item);
     std::unique_ptr<EditHistory> _history;
     EditHistoryControls* _historyControls = nullptr;
     WorkspaceViewportControls* _viewportControls = nullptr;

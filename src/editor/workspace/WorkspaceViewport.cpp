@@ -36,10 +36,11 @@ struct Bounds {
 // What a block and everything attached to it covers, in the units of `space`.
 Bounds StackBounds(blocks::InstructionItemBase* block, RectTransform* space) {
     Bounds b;
+    const auto toSpace = space->worldToLocal();  // what InverseTransformPoint applies, made once
     for (auto* r : block->gameObject()->GetComponentsInChildren<RectTransform>()) {
         Vector3 c[4];
         r->GetWorldCorners(c);
-        for (const auto& w : c) b.Add(space->InverseTransformPoint(w));
+        for (const auto& w : c) b.Add(toSpace.Apply(w.xy()));
     }
     return b;
 }

@@ -260,7 +260,7 @@ void Physics2D::Step() {
                 stack.pop_back();
                 if (!walked.insert(go).second) continue;
                 for (auto& c : go->components())
-                    if (auto* b = dynamic_cast<BoxCollider2D*>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
+                    if (auto* b = GameObject::As<BoxCollider2D>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
                         b->_stepMark = w.stepMark;
                         found.push_back(b);
                     }

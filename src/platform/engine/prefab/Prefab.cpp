@@ -479,6 +479,26 @@ GameObject* Prefab::Copy(GameObject* original, GameObject* parent) {
     return InstantiateJson(j, parent, &ext, original->name() + "(Clone)");
 }
 
+struct Prefab::Copier::Saved {
+    json tree;
+    ExtTable ext;
+};
+
+Prefab::Copier::Copier() = default;
+Prefab::Copier::~Copier() = default;
+
+GameObject* Prefab::Copier::Copy(GameObject* original, GameObject* parent) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    auto& saved = _saved[original];
+    if (!saved) {
+        saved = std::make_unique<Saved>();
+        std::unordered_map<GameObject*, std::string> paths;
+        CollectPaths(original, paths);
+        saved->tree = Save(original, paths, &saved->ext);
+    }
+    return InstantiateJson(saved->tree, parent, &saved->ext, original->name() + "(Clone)");
+}
+
 GameObject* Prefab::Instantiate(GameObject* parent) const { return InstantiateJson(_impl->root, parent, nullptr, ""); }
 
 std::string Prefab::ToJson(int indent) const { return _impl->root.dump(indent, ' ', false, json::error_handler_t::replace); }

@@ -8,6 +8,7 @@
 // references inside the copied tree point into the copy, references outside it are kept.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "platform/engine/core/Object.h"
@@ -27,6 +28,22 @@ public:
 
     // Copies a live element with everything under it; the copy's root is named "<name>(Clone)".
     static GameObject* Copy(GameObject* original, GameObject* parent = nullptr);
+
+    // Copies of live elements, each saved once on its first copy: for many copies in a row of
+    // elements that do not change meanwhile (opening a program copies a few block templates
+    // thousands of times). Each copy is what Copy makes.
+    class Copier {
+    public:
+        Copier();
+        ~Copier();
+        Copier(const Copier&) = delete;
+        Copier& operator=(const Copier&) = delete;
+        GameObject* Copy(GameObject* original, GameObject* parent = nullptr);
+
+    private:
+        struct Saved;
+        std::unordered_map<GameObject*, std::unique_ptr<Saved>> _saved;
+    };
 
     GameObject* Instantiate(GameObject* parent = nullptr) const;
     std::string ToJson(int indent = 2) const;

@@ -535,28 +535,28 @@ struct Renderer::Impl : DrawContext {
         for (auto& sp : go->components()) {
             Component* c = sp.get();
             if (c->IsDestroyed()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (auto* g = GameObject::As<Graphic>(c)) {
                 if (g->enabled() && p.graphicCount < 4) p.graphics[p.graphicCount++] = g;
-            } else if (auto* r = dynamic_cast<RectTransform*>(c)) {
+            } else if (auto* r = GameObject::As<RectTransform>(c)) {
                 p.rt = r;
-            } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+            } else if (auto* cg = GameObject::As<CanvasGroup>(c)) {
                 if (cg->enabled()) p.group = cg;
-            } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+            } else if (auto* cv = GameObject::As<Canvas>(c)) {
                 if (cv->enabled()) p.canvas = cv;
-            } else if (auto* m = dynamic_cast<RectMask2D*>(c)) {
+            } else if (auto* m = GameObject::As<RectMask2D>(c)) {
                 p.masks = p.masks || m->enabled();
-            } else if (auto* mk = dynamic_cast<Mask*>(c)) {
+            } else if (auto* mk = GameObject::As<Mask>(c)) {
                 if (mk->enabled()) {
                     p.masks = true;
                     p.showMaskGraphic = mk->showMaskGraphic;
                 }
-            } else if (auto* sh = dynamic_cast<Shadow*>(c)) {
+            } else if (auto* sh = GameObject::As<Shadow>(c)) {
                 if (sh->enabled()) p.shadow = sh;
-            } else if (auto* ol = dynamic_cast<Outline*>(c)) {
+            } else if (auto* ol = GameObject::As<Outline>(c)) {
                 if (ol->enabled()) p.outline = ol;
-            } else if (auto* rc = dynamic_cast<RenderCache*>(c)) {
+            } else if (auto* rc = GameObject::As<RenderCache>(c)) {
                 if (rc->enabled()) p.cache = rc;
-            } else if (auto* rl = dynamic_cast<RenderLayer*>(c)) {
+            } else if (auto* rl = GameObject::As<RenderLayer>(c)) {
                 if (rl->enabled()) p.layer = rl;
             }
         }
@@ -571,7 +571,7 @@ struct Renderer::Impl : DrawContext {
             ++stats.items;
             ApplyClip(st.clipped, st.clip);
             float radius = 0;
-            if (auto* img = dynamic_cast<Image*>(g)) radius = img->cornerRadius;
+            if (auto* img = GameObject::As<Image>(g)) radius = img->cornerRadius;
             if (p.shadow) {
                 Matrix2D sm = m;
                 Vector2 off = m.ApplyVector(p.shadow->effectDistance);
@@ -864,7 +864,7 @@ struct Renderer::Impl : DrawContext {
         const Rect rect = rt->rect();
         for (int i = 0; i < p.graphicCount; ++i) {
             // A hidden image (a block's running ring while it is not running) draws nothing.
-            if (auto* img = dynamic_cast<Image*>(p.graphics[i]); img && !img->enabledDraw && !p.outline && !p.shadow) continue;
+            if (auto* img = GameObject::As<Image>(p.graphics[i]); img && !img->enabledDraw && !p.outline && !p.shadow) continue;
             add(GraphicWorldBounds(p, m, rect, i));
         }
         for (auto& ch : go->children()) {
@@ -911,7 +911,7 @@ struct Renderer::Impl : DrawContext {
     // (A layer drawn so needs no blending and can be scrolled by copying.)
     bool OpaqueOver(const Parts& p, const WalkState& st, const Rect& area) {
         if (p.graphicCount != 1 || p.shadow || !p.showMaskGraphic || st.alpha < 1) return false;
-        auto* img = dynamic_cast<Image*>(p.graphics[0]);
+        auto* img = GameObject::As<Image>(p.graphics[0]);
         if (!img || img->sprite || !img->enabledDraw || img->cornerRadius > 0 || img->color().a < 1) return false;
         const Matrix2D& m = p.rt->localToWorld();
         if (!m.IsAxisAligned()) return false;

@@ -113,8 +113,12 @@ void GameObject::SetActive(bool active) {
 void GameObject::UpdateActiveInHierarchy() {
     bool now = _activeSelf && (!_parent || _parent->_activeInHierarchy);
     bool was = _activeInHierarchy;
+    // Every object's state follows its parent's from the moment it is made, so below an object
+    // whose state stands nothing changes (a block moved within an active stack walked the
+    // thousands of objects below it).
+    if (was == now) return;
     _activeInHierarchy = now;
-    if (was != now && _inScene) {
+    if (_inScene) {
         Scene& scene = Scene::Current();
         auto comps = _components;
         for (auto& c : comps) {

@@ -2,8 +2,11 @@
 // GameObject: a node of the scene with a name, an active flag, a layer, children and components.
 // The scene owns every object; pointers returned here stay valid until the end of the frame in
 // which the object is destroyed. Keep a WeakRef to hold on to one for longer.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -65,15 +68,45 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) return t;
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) out.push_back(t);
         return out;
+    }
+    // `c` as a T, or null: dynamic_cast, answered from a table of the types already asked. A cast
+    // compares type names for each type it passes, and lookups over every block's components made
+    // it a large share of opening, dropping and zooming. Where a T sits within an object is the
+    // same for every object of one dynamic type (no virtual bases), so the table keeps, per
+    // dynamic type, whether it is a T and at which offset.
+    template <typename T, typename C>
+    static T* As(C* c) {
+        if (!c) return nullptr;
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, C>) {
+            return c;
+        } else {
+            struct Slot {
+                const std::type_info* type = nullptr;
+                std::ptrdiff_t offset = 0;
+                bool is = false;
+            };
+            static thread_local Slot slots[64];
+            const std::type_info* type = &typeid(*c);
+            const auto key = reinterpret_cast<std::uintptr_t>(type);
+            Slot& s = slots[((key >> 4) ^ (key >> 10)) & 63];
+            if (s.type != type) {
+                T* t = dynamic_cast<T*>(c);
+                s.type = type;
+                s.is = t != nullptr;
+                s.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+            }
+            if (!s.is) return nullptr;
+            return static_cast<T*>(static_cast<void*>(reinterpret_cast<char*>(c) + s.offset));
+        }
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
@@ -164,7 +197,8 @@ private:
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (auto& c : _components)
+            if (auto* t = As<T>(c.get()); t && !IsGone(c.get())) out.push_back(t);
         for (auto& ch : _children) ch->CollectInChildren<T>(out, includeInactive);
     }
 };

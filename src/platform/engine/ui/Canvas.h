@@ -74,8 +74,13 @@ class CanvasGroup : public Component {
 public:
     // Groups are few; each looks at its own flags once a frame, so the many widgets below it
     // need to look up their groups only when a group's flags, presence or the hierarchy changed.
+    CanvasGroup() { s_live.push_back(this); }
+    ~CanvasGroup() override;
     unsigned UpdateMask() const override { return kUpdate; }
     void Update() override;
+    // Whether any object's group (the first live one on it) is enabled and not interactable: if
+    // none is, nothing anywhere is held back by a group.
+    static bool AnyHoldsBackInput();
     void OnEnable() override { ++s_interactionVersion; }
     void OnDisable() override { ++s_interactionVersion; }
     void OnDestroy() override { ++s_interactionVersion; }
@@ -94,6 +99,7 @@ public:
 
 private:
     static inline uint64_t s_interactionVersion = 0;
+    static inline std::vector<CanvasGroup*> s_live;  // every group made and not yet destroyed
     bool _seenInteractable = true, _seenIgnoreParentGroups = false;
 };
 

@@ -49,12 +49,13 @@ namespace {
 // selectable asks, and in a deep tree (a long stack of blocks) each would walk to the root.
 struct GroupMemo {
     uint64_t frame = ~0ull, groups = 0, tree = 0;
+    bool anyHoldsBack = true;  // false: no group anywhere holds input back, every object may take it
     std::unordered_map<const GameObject*, bool> allows;
 };
 GroupMemo g_memo;
 
 bool GroupsAllow(const GameObject* g) {
-    if (!g) return true;
+    if (!g || !g_memo.anyHoldsBack) return true;
     if (auto it = g_memo.allows.find(g); it != g_memo.allows.end()) return it->second;
     bool allow = true;
     auto* cg = g->GetComponent<CanvasGroup>();
@@ -80,6 +81,7 @@ void Selectable::Update() {
         g_memo.frame = frame;
         g_memo.groups = groups;
         g_memo.tree = tree;
+        g_memo.anyHoldsBack = CanvasGroup::AnyHoldsBackInput();
     }
     const State s = !_interactable || !GroupsAllow(gameObject()) ? State::Disabled : _pressed ? State::Pressed : _hover ? State::Highlighted : State::Normal;
     if (_applied && s == _shown) return;

@@ -263,6 +263,16 @@ void CanvasScaler::Transfer(PrefabArchive& a) {
     a.Field("scaleFactor", scaleFactor);
 }
 
+CanvasGroup::~CanvasGroup() {
+    if (auto it = std::find(s_live.begin(), s_live.end(), this); it != s_live.end()) s_live.erase(it);
+}
+
+bool CanvasGroup::AnyHoldsBackInput() {
+    for (CanvasGroup* g : s_live)
+        if (g->enabled() && !g->interactable && g->gameObject() && g->gameObject()->GetComponent<CanvasGroup>() == g) return true;
+    return false;
+}
+
 void CanvasGroup::Update() {
     if (interactable == _seenInteractable && ignoreParentGroups == _seenIgnoreParentGroups) return;
     _seenInteractable = interactable;

@@ -141,6 +141,47 @@ TEST_F(SceneTest, ComponentSearchInChildrenAndParent) {
     EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 1u);
 }
 
+namespace {
+// Interfaces behind the component base, so a cast has to move the pointer.
+struct Named {
+    virtual ~Named() = default;
+    virtual std::string Label() const = 0;
+};
+struct Counted {
+    virtual ~Counted() = default;
+    virtual int Count() const = 0;
+};
+class Both : public Component, public Named, public Counted {
+public:
+    std::string Label() const override { return "both"; }
+    int Count() const override { return 2; }
+};
+class OnlyCounted : public Component, public Counted {
+public:
+    int Count() const override { return 1; }
+};
+}  // namespace
+
+TEST_F(SceneTest, ComponentLookupByInterfaceAnswersTheRightObjectForEveryType) {
+    auto* go = GameObject::Create("go");
+    auto* only = go->AddComponent<OnlyCounted>();
+    auto* both = go->AddComponent<Both>();
+    auto* probe = go->AddComponent<Probe>();
+    // Asked twice: the second answers come from what the first learnt.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(go->GetComponent<Counted>(), static_cast<Counted*>(only));
+        EXPECT_EQ(go->GetComponent<Named>(), static_cast<Named*>(both));
+        EXPECT_EQ(go->GetComponent<Named>()->Label(), "both");
+        EXPECT_EQ(go->GetComponent<Probe>(), probe);
+        EXPECT_EQ(go->GetComponent<Other>(), nullptr);
+        const auto counted = go->GetComponents<Counted>();
+        ASSERT_EQ(counted.size(), 2u);
+        EXPECT_EQ(counted[0]->Count(), 1);
+        EXPECT_EQ(counted[1]->Count(), 2);
+        EXPECT_EQ(go->GetComponentsInChildren<Component>().size(), go->components().size());
+    }
+}
+
 Routine Ticker(int* n) {
     for (;;) {
         ++*n;
