@@ -536,24 +536,20 @@ void ScratchProgrammingView::OnLockToggleValueChanged(engine::Toggle* lockToggle
     DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
 }
 
-void ScratchProgrammingView::OnLockBtnClicked() {
-    auto* proxy = ScratchProgrammingProxy::instance();
-    if (!proxy) return;
-    proxy->SetIsLocked(true);
-    if (lockButton) lockButton->gameObject()->SetActive(false);
-    if (unlockButton) unlockButton->gameObject()->SetActive(true);
-    ShowLocked(true);
-    if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
-    DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
-}
+void ScratchProgrammingView::OnLockBtnClicked() { SetLockedByButtons(true); }
 
-void ScratchProgrammingView::OnUnlockBtnClicked() {
+void ScratchProgrammingView::OnUnlockBtnClicked() { SetLockedByButtons(false); }
+
+// The lock and unlock buttons: one shows at a time; locking stops the running program.
+void ScratchProgrammingView::SetLockedByButtons(bool locked) {
     auto* proxy = ScratchProgrammingProxy::instance();
     if (!proxy) return;
-    proxy->SetIsLocked(false);
-    if (lockButton) lockButton->gameObject()->SetActive(true);
-    if (unlockButton) unlockButton->gameObject()->SetActive(false);
-    ShowLocked(false);
+    proxy->SetIsLocked(locked);
+    if (lockButton) lockButton->gameObject()->SetActive(!locked);
+    if (unlockButton) unlockButton->gameObject()->SetActive(locked);
+    ShowLocked(locked);
+    if (locked)
+        if (auto* head = headBlock(); head && head->mainProgramInstruction) head->mainProgramInstruction->StopRecursively();
     DebugUtil::MyLog("[HOLM] [OnLockToggleValueChanged] [ScratchProgrammingProxy.instance.IsLocked = {0}]", proxy->IsLocked());
 }
 

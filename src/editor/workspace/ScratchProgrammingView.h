@@ -254,6 +254,7 @@ private:
     void SwitchProject(const std::string& name);
     void SetConnect(bool v);
     void ShowLocked(bool locked);
+    void SetLockedByButtons(bool locked);
     void ShowTips(const std::string& key);
     void FillTemplateStorage();
     void EnsureHeadBlock();
