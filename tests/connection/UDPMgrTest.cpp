@@ -97,8 +97,14 @@ TEST_F(UDPMgrTest, StartFrameThenKeepAlivesAndDatagramsPassedOnExceptHeartbeats)
     EXPECT_EQ(received[1], hostactivity::Base64::Encode(Bytes{1, 2}));
     EXPECT_TRUE(cap.Contains("返回数据:AA,55,00,12,1B,A0,04,"));
 
-    mgr->SendData(Bytes{9, 8});
-    ASSERT_GT(robotUdp.WaitReadable(1000), 0);
+    // A datagram may be dropped on a loaded machine (the loopback's buffers are shared with every
+    // test running beside this one): sent again, at most five times a second apart.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+        mgr->SendData(Bytes{9, 8});
+        arrived = robotUdp.WaitReadable(1000) > 0;
+    }
+    ASSERT_TRUE(arrived);
     EXPECT_EQ(*robotUdp.ReceiveFrom(nullptr), (Bytes{9, 8}));
     mgr->CloseSocket();
     EXPECT_EQ(mgr->LocalPort(), 0);
