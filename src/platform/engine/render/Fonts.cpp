@@ -126,6 +126,20 @@ bool IsCjk(uint32_t cp) {
     return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
+// Marks that may not begin a line (closing punctuation): they stay with the text before them,
+// hanging past the wrap width when the line is full.
+bool NoLineStart(uint32_t cp) {
+    switch (cp) {
+        case '.': case ',': case '!': case '?': case ';': case ':': case ')': case ']': case '}':
+        case 0x3001: case 0x3002:                                      // 、。
+        case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1B: case 0xFF1A: case 0xFF09:  // ，．！？；：）
+        case 0x300D: case 0x300F: case 0x3011: case 0x201D: case 0x2019: case 0x2026:  // 」』】”’…
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct Line {
     std::vector<uint32_t> cps;
     int width = 0;
@@ -161,7 +175,7 @@ Layout DoLayout(const std::string& text, const TextSettings& t, int px, int wrap
             continue;
         }
         int adv = GetGlyph(style, px, cp).advance;
-        while (wrap && cur.width + adv > wrapPx && !cur.cps.empty() && cp != ' ') {
+        while (wrap && cur.width + adv > wrapPx && !cur.cps.empty() && cp != ' ' && !NoLineStart(cp)) {
             if (lastBreak > 0 && lastBreak < static_cast<int>(cur.cps.size())) {
                 Line rest;
                 rest.cps.assign(cur.cps.begin() + lastBreak, cur.cps.end());
@@ -184,7 +198,7 @@ Layout DoLayout(const std::string& text, const TextSettings& t, int px, int wrap
                 break;
             }
         }
-        if (IsCjk(cp) && !cur.cps.empty()) {
+        if (IsCjk(cp) && !NoLineStart(cp) && !cur.cps.empty()) {
             lastBreak = static_cast<int>(cur.cps.size());
             widthAtBreak = cur.width;
         }

@@ -95,6 +95,22 @@ TEST_F(RenderTest, TextWrapsAndMeasures) {
     EXPECT_LE(word.x, 60);
 }
 
+TEST_F(RenderTest, ClosingPunctuationNeverBeginsALine) {
+    ASSERT_TRUE(Fonts::Init());
+    TextSettings t;
+    t.fontSize = 20;
+    t.wrap = true;
+    const Vector2 three = Fonts::Measure("一二三", t, 0);
+    const float oneLine = three.y;
+    // Room for three characters: the full stop stays with them (hanging) instead of standing alone.
+    for (const char* text : {"一二三。", "一二三，", "一二三！", "一二三？"}) {
+        const Vector2 m = Fonts::Measure(text, t, three.x + 1);
+        EXPECT_FLOAT_EQ(m.y, oneLine) << text;
+    }
+    // A fourth character still goes to the next line.
+    EXPECT_GT(Fonts::Measure("一二三四", t, three.x + 1).y, oneLine * 1.5f);
+}
+
 TEST_F(RenderTest, SampleScreenMatchesReference) {
     Canvas* c = MakeCanvas("sample");
     auto* scaler = c->gameObject()->AddComponent<CanvasScaler>();
