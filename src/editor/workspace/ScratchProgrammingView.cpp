@@ -303,14 +303,8 @@ void ScratchProgrammingView::RestoreProjectText(const std::string& text) {
     LoadProject(*read.project);
 }
 
-bool ScratchProgrammingView::OpenRecoveredProject(const std::string& projectText) {
-    auto read = program::ProjectJson::Read(projectText);
-    if (!read.project) return false;
-    SwitchProject("");
-    LoadProject(*read.project);
-    NoteEdit();
-    return true;
-}
+// A recovered program opens as a new, unnamed one.
+bool ScratchProgrammingView::OpenRecoveredProject(const std::string& projectText) { return OpenProjectText(projectText); }
 
 std::string ScratchProgrammingView::projectName() {
     // A save through the save dialog names the program too.
@@ -709,12 +703,7 @@ bool ScratchProgrammingView::OpenProjectFile(const std::string& path) {
 }
 
 bool ScratchProgrammingView::OpenProjectText(const std::string& projectJsonString) {
-    auto read = program::ProjectJson::Read(projectJsonString);
-    if (!read.project) return false;
-    SwitchProject("");
-    LoadProject(*read.project);
-    NoteEdit();
-    return true;
+    return OpenProjectJsonString("", projectJsonString);
 }
 
 void ScratchProgrammingView::LoadProject(const program::SerializableInstructionItemList& project) {
