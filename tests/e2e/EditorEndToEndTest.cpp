@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +41,7 @@
 #include "program/ScratchProgrammingProxy.h"
 #include "resources/ResUtil.h"
 #include "support/AppScreens.h"
+#include "support/KilledChild.h"
 #include "support/UiTestSupport.h"
 #include "ui/Localization.h"
 
@@ -346,50 +344,27 @@ TEST_F(EditorEndToEndTest, AProgramLeftByAKilledRunIsOfferedAtStartAndComesBackI
 TEST_F(EditorEndToEndTest, KilledWhileEditingTheNextStartBringsTheLastEditBack) {
     using editor::workspace::RecoveryAutosave;
     using editor::workspace::RecoveryOfferView;
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFd[0]);
-        StartApp(1280, 800, "English");
-        Tap(HomeElement("Actions/NewProjectBtn"));
-        Frames(3);
-        view = ScratchProgrammingView::Current();
-        if (!view) _exit(3);
-        InstructionItemBase* move = FromPalette("Move", 1001, {700, 300});
-        if (!move) _exit(4);
-        pointer = TopLeft(move->rectTransform()) + Vector2{20, -20};
-        engine::Input::InjectPointerDown(pointer);
-        Frames(1);
-        Move({820, 420}, 12);
-        engine::Input::InjectPointerUp(pointer);
-        Frames(60);  // the autosave's second write is due within a second
-        const std::string text = view->GetCurrentProjectJsonString();
-        const std::string msg = std::to_string(text.size()) + "\n" + text;
-        (void)!write(pipeFd[1], msg.data(), msg.size());
-        for (;;) pause();
-    }
-    close(pipeFd[1]);
-    std::string got;
-    char buf[4096];
-    for (int rounds = 0; rounds < 300; ++rounds) {  // at most 30 s
-        pollfd p{pipeFd[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        const ssize_t n = read(pipeFd[0], buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, static_cast<size_t>(n));
-        const size_t nl = got.find('\n');
-        if (nl != std::string::npos && got.size() - nl - 1 >= std::stoul(got.substr(0, nl))) break;
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFd[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the editing run ended by itself";
-    const size_t nl = got.find('\n');
-    ASSERT_NE(nl, std::string::npos) << "the editing run said nothing";
-    const std::string lastEdit = got.substr(nl + 1);
+    const auto report = bbtest::RunChildUntilKilled(
+        [&] {
+            StartApp(1280, 800, "English");
+            Tap(HomeElement("Actions/NewProjectBtn"));
+            Frames(3);
+            view = ScratchProgrammingView::Current();
+            if (!view) _exit(3);
+            InstructionItemBase* move = FromPalette("Move", 1001, {700, 300});
+            if (!move) _exit(4);
+            pointer = TopLeft(move->rectTransform()) + Vector2{20, -20};
+            engine::Input::InjectPointerDown(pointer);
+            Frames(1);
+            Move({820, 420}, 12);
+            engine::Input::InjectPointerUp(pointer);
+            Frames(60);  // the autosave's second write is due within a second
+            return view->GetCurrentProjectJsonString();
+        },
+        30);
+    ASSERT_TRUE(report.killed) << "the editing run ended by itself";
+    ASSERT_TRUE(report.said) << "the editing run said nothing";
+    const std::string lastEdit = report.text;
 
     StartApp(1280, 800, "English");
     auto* offer = ui::UIManager::instance()->GetView<RecoveryOfferView>(RecoveryOfferView::PATH);

@@ -1,10 +1,6 @@
 // Autosave to the recovery project: at most once a second on the loop's clock, never into the
 // project store, offered back after the app was killed mid-edit, gone after a clean exit.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,6 +13,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "program/ScratchProgrammingProxy.h"
+#include "support/KilledChild.h"
 #include "ui/LocalizationController.h"
 #include "ui/UIManager.h"
 
@@ -95,43 +92,20 @@ TEST_F(RecoveryAutosaveTest, GoingToTheBackgroundWritesAPendingEditAtOnce) {
 }
 
 TEST_F(RecoveryAutosaveTest, AfterAKillDuringEditingTheRestoreOfferBringsTheLastEditBack) {
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
     const std::string before = host->CaptureProjectText();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child edits as a child would, lets the autosave run, says what it holds, then
-        // waits to be killed.
-        close(pipeFd[0]);
-        Edit({40, -20});
-        Edit({60, 0});
-        Frames(60);
-        const std::string text = host->CaptureProjectText();
-        const std::string msg = std::to_string(text.size()) + "\n" + text;
-        (void)!write(pipeFd[1], msg.data(), msg.size());
-        for (;;) pause();
-    }
-    close(pipeFd[1]);
-    std::string got;
-    char buf[4096];
-    for (int rounds = 0; rounds < 200; ++rounds) {  // at most 20 s
-        pollfd p{pipeFd[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        const ssize_t n = read(pipeFd[0], buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, static_cast<size_t>(n));
-        const size_t nl = got.find('\n');
-        if (nl != std::string::npos && got.size() - nl - 1 >= std::stoul(got.substr(0, nl))) break;
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeFd[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    const size_t nl = got.find('\n');
-    ASSERT_NE(nl, std::string::npos) << "the child said nothing";
-    const std::string childText = got.substr(nl + 1);
+    // The child edits as a child would, lets the autosave run, says what it holds, then waits to
+    // be killed.
+    const auto report = bbtest::RunChildUntilKilled(
+        [&] {
+            Edit({40, -20});
+            Edit({60, 0});
+            Frames(60);
+            return host->CaptureProjectText();
+        },
+        20);
+    ASSERT_TRUE(report.killed);
+    ASSERT_TRUE(report.said) << "the child said nothing";
+    const std::string childText = report.text;
     ASSERT_NE(childText, before);
 
     // The next start: the offer, in words, and "Get it back" opens the last edit.
