@@ -41,6 +41,17 @@ int CountEntries(const char* dir) {
     return n;
 }
 
+// A joined thread can still be listed under /proc for a moment: the kernel wakes the joiner
+// before it removes the task. Waits (at most two seconds) for the count to come down.
+int TaskCountSettledAt(int most) {
+    int n = CountEntries("/proc/self/task");
+    for (int i = 0; i < 200 && n > most; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = CountEntries("/proc/self/task");
+    }
+    return n;
+}
+
 uint16_t FreeUdpPort() {
     auto s = hostactivity::Socket::BindUdp(*hostactivity::ParseIPv4("127.0.0.1"), 0, false, nullptr);
     return s ? s->LocalPort() : 0;
@@ -517,7 +528,7 @@ TEST_F(ScanningTest, SoakFiftyAttemptsLeakNothing) {
         ADD_FAILURE() << list;
     }
     EXPECT_LE(CountEntries("/proc/self/fd"), fdsBefore);
-    EXPECT_LE(CountEntries("/proc/self/task"), threadsBefore);
+    EXPECT_LE(TaskCountSettledAt(threadsBefore), threadsBefore);
 }
 
 TEST_F(ScanningTest, TeardownJoinsEveryThread) {
@@ -529,11 +540,9 @@ TEST_F(ScanningTest, TeardownJoinsEveryThread) {
     EXPECT_GT(CountEntries("/proc/self/task"), withRobot);
     engine::GameObject::DestroyImmediate(sc->gameObject());
     // Ours are joined at once; the robot's thread for the closed connection ends on its own.
-    for (int i = 0; i < 100 && CountEntries("/proc/self/task") > withRobot; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(CountEntries("/proc/self/task"), withRobot);
+    EXPECT_EQ(TaskCountSettledAt(withRobot), withRobot);
     robot.reset();
-    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+    EXPECT_EQ(TaskCountSettledAt(threadsBefore), threadsBefore);
 }
 
 // ---- settings ----
