@@ -163,6 +163,7 @@ TEST_P(RobotPanelPictureTest, MatchesReference) {
     StartApp(s.w, s.h, s.language);
     Tap(HomeElement("VirtualBar/PlayVirtualBtn"));
     ASSERT_NO_FATAL_FAILURE(ConnectVirtual());
+    NoFirmwareOffer();
     Tap(HomeElement("VirtualBar/RobotViewBtn"));
     ASSERT_NE(Panel(), nullptr);
     Frames(300, 0.02);  // past the tip and every fade

@@ -456,6 +456,7 @@ TEST_F(EditorEndToEndTest, ADownloadRunsOnTheVirtualRobotFromItsFileAndLightsIts
     auto* service = VirtualRobotService::instance();
     ASSERT_NE(service, nullptr);
     ASSERT_TRUE(Pump([&] { return service->IsConnectedRobotVirtual(); }));
+    NoFirmwareOffer();
     // A new virtual robot has the first firmware: the app offers the update, as for any robot.
     auto offer = [] { return ui::UIManager::instance()->GetView("ui/component/popup_view"); };
     if (Pump([&] { return offer() != nullptr; }, 3000)) Tap(offer()->gameObject()->Find("Panel/Buttons/CancelBtn"));

@@ -17,6 +17,7 @@
 #include "app/HomeView.h"
 #include "app/RunSettings.h"
 #include "connection/ScanningController.h"
+#include "firmware/FirmwareUpgradeController.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Screen.h"
@@ -105,6 +106,12 @@ protected:
         for (int i = 0; i < 400 && !Home(); ++i) Frames(1);
         ASSERT_NE(Home(), nullptr) << "the scripts did not open the home screen";
         Frames(3);
+    }
+    // The in-app virtual robot is offered its firmware update once enough heartbeats came back,
+    // which on a slow machine can be within a picture test's frames. Pictures of other screens
+    // call this once connected.
+    static void NoFirmwareOffer() {
+        if (auto* f = firmware::FirmwareUpgradeController::instance()) f->checkFirmwareUpgrade = false;
     }
     static app::EntryOptions DefaultOptions() {
         app::EntryOptions o;
