@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/workspace/EditHistory.h"
 #include "editor/workspace/IEditHistoryHost.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/input/Input.h"
@@ -35,8 +36,9 @@ void RecoveryAutosave::RemoveRecovery() {
 }
 
 bool RecoveryAutosave::Flush() {
-    if (!_pending || !_host) return false;
-    const std::string text = _host->CaptureProjectText();
+    if (!_pending || (!_host && !_history)) return false;
+    const std::string captured = _history ? std::string() : _host->CaptureProjectText();
+    const std::string& text = _history ? _history->currentText() : captured;
     _pending = false;
     _wrote = true;
     _lastWrite = engine::FrameLoop::Main().clock().unscaledTime;

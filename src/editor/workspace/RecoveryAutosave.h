@@ -6,7 +6,8 @@
 // ("<state>/recovery/workspace.json"), never in the project store, so no named project is ever
 // written by it. A clean exit calls Discard(); a file found at the next start means the app did not
 // end cleanly (RecoveryOfferView offers to bring the work back). Going to the background writes
-// a pending edit at once.
+// a pending edit at once. With an edit history given, the text written is the history's newest
+// step (the workspace is captured once per edit, not again for the autosave).
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 namespace editor::workspace {
 
+class EditHistory;
 class IEditHistoryHost;
 
 class RecoveryAutosave : public engine::Component {
@@ -24,6 +26,9 @@ public:
 
     // The project text comes from here (none: nothing is written). It must outlive the use.
     void SetHost(IEditHistoryHost* host) { _host = host; }
+    // The edits marked are those the history recorded: its current text is what to write. It
+    // must outlive the use; none: the host is captured.
+    void SetHistory(const EditHistory* history) { _history = history; }
 
     void MarkEdited() { _pending = true; }
     bool pending() const { return _pending; }
@@ -48,6 +53,7 @@ public:
 
 private:
     IEditHistoryHost* _host = nullptr;
+    const EditHistory* _history = nullptr;
     bool _pending = false;
     bool _wrote = false;
     double _lastWrite = 0;

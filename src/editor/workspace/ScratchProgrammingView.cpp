@@ -213,6 +213,7 @@ void ScratchProgrammingView::PlaceWorkspaceTools() {
     }
     _autosave = gameObject()->AddComponent<RecoveryAutosave>();
     _autosave->SetHost(this);
+    _autosave->SetHistory(_history.get());
     _autosave->onWriteFailed.Add(Delegate<void()>::Keyed(this, 2, [this] { ShowTips(AUTOSAVE_TIPS_FAIL); }));
     _resetFrame = engine::Time::frameCount() + 1;
 }

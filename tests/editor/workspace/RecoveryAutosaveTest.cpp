@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "editor/support/EditorTest.h"
+#include "editor/workspace/EditHistory.h"
 #include "editor/workspace/ProjectTextHost.h"
 #include "editor/workspace/RecoveryAutosave.h"
 #include "editor/workspace/RecoveryOfferView.h"
@@ -79,6 +80,34 @@ TEST_F(RecoveryAutosaveTest, EditsAreWrittenAtMostOnceASecondOfTheLoopClockAndTh
     autosave->Discard();  // a clean exit
     EXPECT_FALSE(RecoveryAutosave::HasRecovery());
     EXPECT_EQ(RecoveryOfferView::OpenIfNeeded([](const std::string&) { return true; }), nullptr);
+}
+
+// Beside an edit history (as on the editor screen) the write is the step the history recorded:
+// the workspace is captured once per edit, not again for the recovery file.
+TEST_F(RecoveryAutosaveTest, BesideAHistoryTheRecordedStepIsWrittenWithoutASecondCapture) {
+    struct CountingHost : bbtest::ProjectTextHost {
+        using ProjectTextHost::ProjectTextHost;
+        std::string CaptureProjectText() override {
+            ++captures;
+            return ProjectTextHost::CaptureProjectText();
+        }
+        int captures = 0;
+    } counting(blockRoot);
+    editor::workspace::EditHistory history(counting);
+    autosave->SetHost(&counting);
+    autosave->SetHistory(&history);
+    for (int i = 0; i < 2; ++i) {
+        DragTo(ScreenOf(move, 20, 20), ScreenOf(move, 20, 20) + Vector2{30, -20}, 2);
+        ASSERT_TRUE(history.Record());
+        const int captured = counting.captures;
+        autosave->MarkEdited();
+        Frames(i == 0 ? 1 : 70);
+        EXPECT_EQ(autosave->writes(), i + 1);
+        EXPECT_EQ(counting.captures, captured) << "edit " << i;
+        EXPECT_EQ(RecoveryAutosave::ReadRecovery(), history.currentText());
+        EXPECT_EQ(history.currentText(), host->CaptureProjectText());
+    }
+    autosave->SetHistory(nullptr);
 }
 
 TEST_F(RecoveryAutosaveTest, GoingToTheBackgroundWritesAPendingEditAtOnce) {

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_set>
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/scene/PrefabArchive.h"
@@ -196,7 +195,8 @@ void Physics2D::Add(BoxCollider2D* box) {
         RectTransform::onTouched = &QueueMoved;
         GameObject::onReparented = &QueueReparented;
     }
-    w.boxes[box->_id] = box;
+    if (w.boxes.emplace(box->_id, box).second)
+        if (GameObject* go = box->gameObject()) ++go->_boxCount;
     w.added.push_back(box->_id);
     box->_halfExtents = {-1, -1};
     if (!w.hook) AddStepHook(w);
@@ -205,6 +205,7 @@ void Physics2D::Add(BoxCollider2D* box) {
 void Physics2D::Remove(BoxCollider2D* box) {
     auto& w = W();
     if (!w.boxes.erase(box->_id)) return;
+    if (GameObject* go = box->gameObject(); go && go->_boxCount) --go->_boxCount;
     if (auto* sn = static_cast<Sensor*>(box->_body)) {
         if (sn->proxy != b2_nullNode) w.tree.DestroyProxy(sn->proxy);
         delete sn;
@@ -250,7 +251,7 @@ void Physics2D::Step() {
         std::vector<GameObject*> stack;
         // Each subtree once: a moved element below another moved one has been walked with it
         // (in a long stack every block below a change moved).
-        std::unordered_set<GameObject*> walked;
+        const uint32_t walk = GameObject::NewWalkMark();
         for (auto& ref : w.moved) {
             RectTransform* rt = ref.get();
             if (!rt || !rt->gameObject()) continue;
@@ -258,12 +259,13 @@ void Physics2D::Step() {
             while (!stack.empty()) {
                 GameObject* go = stack.back();
                 stack.pop_back();
-                if (!walked.insert(go).second) continue;
-                for (auto& c : go->components())
-                    if (auto* b = GameObject::As<BoxCollider2D>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
-                        b->_stepMark = w.stepMark;
-                        found.push_back(b);
-                    }
+                if (!go->Reach(walk)) continue;
+                if (go->_boxCount)
+                    for (auto& c : go->components())
+                        if (auto* b = GameObject::As<BoxCollider2D>(c.get()); b && !b->IsDestroyed() && b->_stepMark != w.stepMark) {
+                            b->_stepMark = w.stepMark;
+                            found.push_back(b);
+                        }
                 for (auto& ch : go->children()) stack.push_back(ch.get());
             }
         }

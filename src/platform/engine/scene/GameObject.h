@@ -163,7 +163,21 @@ public:
     // groups) is looked at again only when it changed.
     static uint64_t HierarchyVersion() { return s_hierarchyVersion; }
 
+    // Marks of a walk over the tree (one walk at a time, on the frame-loop thread): Reach is true
+    // the first time the walk with `mark` comes to this object.
+    static uint32_t NewWalkMark() { return ++s_walkMarks; }
+    bool Reach(uint32_t mark) {
+        if (_walkMark == mark) return false;
+        _walkMark = mark;
+        return true;
+    }
+    // Boxes of the physics world on this object (the world keeps the count): a walk for boxes
+    // passes over the components of every other object.
+    int boxCount() const { return _boxCount; }
+
 private:
+    friend class Physics2D;
+    static inline uint32_t s_walkMarks = 0;
     static inline uint64_t s_hierarchyVersion = 0;
     friend class Scene;
     friend class Component;
@@ -175,6 +189,8 @@ private:
     bool _destroyPending = false;
     bool _inScene = false;
     bool _drawExcluded = false;
+    uint16_t _boxCount = 0;
+    uint32_t _walkMark = 0;
     uint64_t _drawVersion = 0;
     uint64_t _selfDrawVersion = 0;
     uint64_t _layerVersion = 0;
