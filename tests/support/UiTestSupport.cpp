@@ -95,8 +95,18 @@ std::string CompareWithReference(engine::Renderer& r, const std::string& name, d
     std::string shot = (tmp / (name + ".png")).string();
     std::string err;
     if (!r.Screenshot(shot, &err)) return err;
-    auto a = engine::Sprite::FromPng(ReadBytes(shot));
-    auto b = engine::Sprite::FromPng(ReadBytes(ref));
+    std::string differ = ComparePictures(shot, ref.string(), maxBadShare);
+    if (!differ.empty() && differ.rfind("pictures differ", 0) == 0) {
+        fs::path out = fs::path(std::getenv("BOTBLOCKS_BUILD_DIR") ? std::getenv("BOTBLOCKS_BUILD_DIR") : ".") / ("actual_" + name + ".png");
+        r.Screenshot(out.string());
+        differ += " (actual: " + out.string() + ")";
+    }
+    return differ;
+}
+
+std::string ComparePictures(const std::string& first, const std::string& second, double maxBadShare) {
+    auto a = engine::Sprite::FromPng(ReadBytes(first));
+    auto b = engine::Sprite::FromPng(ReadBytes(second));
     if (!a || !b) return "cannot read the pictures";
     if (a->width() != b->width() || a->height() != b->height()) return "sizes differ";
     size_t bad = 0;
@@ -106,11 +116,7 @@ std::string CompareWithReference(engine::Renderer& r, const std::string& name, d
             if (!ColorNear(p, q, 48.f / 255.f)) ++bad;
         }
     double share = static_cast<double>(bad) / (static_cast<double>(a->width()) * a->height());
-    if (share > maxBadShare) {
-        fs::path out = fs::path(std::getenv("BOTBLOCKS_BUILD_DIR") ? std::getenv("BOTBLOCKS_BUILD_DIR") : ".") / ("actual_" + name + ".png");
-        r.Screenshot(out.string());
-        return "pictures differ in " + std::to_string(share * 100) + "% of pixels (actual: " + out.string() + ")";
-    }
+    if (share > maxBadShare) return "pictures differ in " + std::to_string(share * 100) + "% of pixels";
     return "";
 }
 

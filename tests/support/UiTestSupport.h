@@ -45,6 +45,8 @@ private:
 // success, else a description of the difference. `maxBadShare`: share of pixels allowed to
 // differ by more than 48 in a channel.
 std::string CompareWithReference(engine::Renderer& r, const std::string& name, double maxBadShare = 0.01);
+// The same test for two PNG files.
+std::string ComparePictures(const std::string& first, const std::string& second, double maxBadShare = 0.01);
 
 bool ColorNear(engine::Color a, engine::Color b, float tol = 0.04f);
 

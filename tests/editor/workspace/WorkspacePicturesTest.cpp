@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/workspace/WorkspaceTest.h"
+#include "platform/engine/time/FrameLoop.h"
 #include "ui/LocalizationController.h"
 
 namespace {
@@ -83,6 +84,28 @@ TEST_P(WorkspacePictures, WithTheCopyMenu) {
     ASSERT_TRUE(Active("CopyMenu"));
     Frames(2);
     EXPECT_EQ(Picture(Name("copy_menu")), "");
+}
+
+// A program opened during a frame (a tap on a dialog's button) is shown laid out in that frame:
+// the frame after shows the same.
+TEST_P(WorkspacePictures, AnOpenedProgramIsLaidOutInItsFirstFrame) {
+    Frames(2);
+    renderer->Render();
+    auto& loop = engine::FrameLoop::Main();
+    uint64_t hook = 0;
+    hook = loop.AddHook(engine::LoopPhase::Update, [&] {
+        loop.RemoveHook(hook);
+        view->LoadProject(Program());
+    });
+    Frames(1);
+    renderer->Render();
+    bbtest::TempDir tmp("bbfirst");
+    const std::string first = (tmp / "first.png").string(), later = (tmp / "later.png").string();
+    ASSERT_TRUE(renderer->Screenshot(first));
+    Frames(5);
+    renderer->Render();
+    ASSERT_TRUE(renderer->Screenshot(later));
+    EXPECT_EQ(bbtest::ComparePictures(first, later), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkspacePictures, ::testing::Values("English", "ChineseSimplified"),

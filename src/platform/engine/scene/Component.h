@@ -5,7 +5,8 @@
 //   Awake      once, when added to an object that is active in the hierarchy (else at the
 //              first activation);
 //   OnEnable   after Awake and whenever it becomes active and enabled again;
-//   Start      once, before its first Update (in the next frame's Update phase);
+//   Start      once, before its first Update: in the next frame's Update phase, or, for a
+//              component made during a frame, after that frame's LateUpdate (before drawing);
 //   Update / FixedUpdate / LateUpdate  each frame / physics step while active and enabled;
 //   OnDisable  when it stops being active and enabled;
 //   OnDestroy  when it is destroyed (at the end of the frame of Destroy).

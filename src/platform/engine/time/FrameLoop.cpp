@@ -154,6 +154,10 @@ void FrameLoop::Step(double dt, double realDt) {
 
     if (scene.lateUpdate) scene.lateUpdate();
     RunHooks(LoopPhase::LateUpdate);
+    // What this frame made (a program opened, a block taken from the palette) starts before the
+    // frame is drawn, so that it is never shown before it has laid itself out. Its first Update
+    // comes with the next frame.
+    if (scene.start) scene.start();
 
     ResumeRoutines(true);
     RunHooks(LoopPhase::EndOfFrame);

@@ -11,7 +11,8 @@
 //   6. Start for components new since the last frame, then Update;
 //   7. fixed steps: for each fixedDeltaTime of scaled time elapsed, FixedUpdate and the
 //      physics hooks;
-//   8. LateUpdate;
+//   8. LateUpdate, then Start for the components made during this frame (drawn started; their
+//      first Update is the next frame's);
 //   9. end of frame: WaitForEndOfFrame routines, end-of-frame hooks, then pending Destroy.
 // The scene's parts of a frame (Start, Update, FixedUpdate, LateUpdate, Destroy) are what the
 // scene registered with SetScene; the loop itself knows nothing of scenes. A registered scene and

@@ -54,6 +54,25 @@ TEST_F(SceneTest, LifecycleOrder) {
     EXPECT_EQ(p->updates, 2);
 }
 
+// A component made during a frame's Update starts before that frame ends (it is drawn started);
+// its first Update is the next frame's.
+TEST_F(SceneTest, MadeDuringAFrameStartsBeforeTheFrameEnds) {
+    struct Maker : Component {
+        Probe* made = nullptr;
+        void Update() override {
+            if (!made) made = GameObject::Create("made")->AddComponent<Probe>("m");
+        }
+    };
+    auto* maker = GameObject::Create("maker")->AddComponent<Maker>();
+    FrameLoop::Main().Step(0.02);
+    ASSERT_NE(maker->made, nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"m.Awake", "m.OnEnable", "m.Start"}));
+    EXPECT_EQ(maker->made->updates, 0);
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(maker->made->updates, 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "m.Start"), 1);
+}
+
 TEST_F(SceneTest, InactiveObjectAwakesOnFirstActivation) {
     auto* parent = GameObject::Create("parent");
     parent->SetActive(false);
