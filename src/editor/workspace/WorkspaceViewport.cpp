@@ -12,6 +12,7 @@
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/RectTransformUtility.h"
+#include "platform/engine/ui/UiTree.h"
 
 namespace editor::workspace {
 
@@ -33,15 +34,18 @@ struct Bounds {
     }
 };
 
-// What a block and everything attached to it covers, in the units of `space`.
+// What a block and everything attached to it draws, in the units of `space`: the drawing's
+// bounds of the stack, kept by the renderer between frames (a stack of thousands of blocks is
+// not walked again while it stands).
 Bounds StackBounds(blocks::InstructionItemBase* block, RectTransform* space) {
     Bounds b;
-    const auto toSpace = space->worldToLocal();  // what InverseTransformPoint applies, made once
-    for (auto* r : block->gameObject()->GetComponentsInChildren<RectTransform>()) {
-        Vector3 c[4];
-        r->GetWorldCorners(c);
-        for (const auto& w : c) b.Add(toSpace.Apply(w.xy()));
-    }
+    RectTransform* rt = block->rectTransform();
+    const engine::Rect local = engine::UiTree::SubtreeLocalBounds(block->gameObject(), rt);
+    if (local.width < 0 || local.height < 0) return b;
+    const auto toSpace = space->worldToLocal() * rt->localToWorld();
+    for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMin(), local.yMax()},
+                      Vector2{local.xMax(), local.yMax()}, Vector2{local.xMax(), local.yMin()}})
+        b.Add(toSpace.Apply(c));
     return b;
 }
 
