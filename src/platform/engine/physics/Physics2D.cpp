@@ -211,19 +211,18 @@ void Physics2D::Remove(BoxCollider2D* box) {
         delete sn;
     }
     box->_body = nullptr;
+    // Its touching pairs, from its partners (ascending, as the touching set lists them).
+    std::vector<uint64_t> gone;
     if (auto it = w.partners.find(box->_id); it != w.partners.end()) {
+        gone.assign(it->second.begin(), it->second.end());
         for (uint64_t other : it->second)
             if (auto o = w.partners.find(other); o != w.partners.end()) o->second.erase(box->_id);
         w.partners.erase(it);
     }
+    for (uint64_t other : gone) w.touching.erase(box->_id < other ? Pair{box->_id, other} : Pair{other, box->_id});
     // The boxes it touched hear of the separation now, while it still exists.
-    std::vector<Pair> gone;
-    for (auto& p : w.touching)
-        if (p.first == box->_id || p.second == box->_id) gone.push_back(p);
-    for (auto& p : gone) w.touching.erase(p);
-    for (auto& p : gone) {
-        uint64_t otherId = p.first == box->_id ? p.second : p.first;
-        auto it = w.boxes.find(otherId);
+    for (uint64_t other : gone) {
+        auto it = w.boxes.find(other);
         if (it != w.boxes.end()) Deliver(it->second, box, Report::Exit, [] { return true; });
     }
     if (w.boxes.empty()) {
