@@ -1,5 +1,10 @@
 #include "editor/workspace/ScratchProgrammingView.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "connection/ScanningComponent.h"
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
@@ -677,6 +682,10 @@ bool ScratchProgrammingView::OnOpenProjectHandler(const std::string& projectName
         DebugUtil::MyLogWarning("[OnOpenProjectHandler] project {0} cannot be read", projectName);
         return false;
     }
+    if (std::string why; !FitsTheEditor(*project, &why)) {
+        DebugUtil::MyLogWarning("[OnOpenProjectHandler] project {0} is too large for the editor: {1}", projectName, why);
+        return false;
+    }
     SwitchProject(projectName);
     LoadProject(*project);
     NoteEdit();
@@ -684,9 +693,36 @@ bool ScratchProgrammingView::OnOpenProjectHandler(const std::string& projectName
     return true;
 }
 
+bool ScratchProgrammingView::FitsTheEditor(const program::SerializableInstructionItemList& project, std::string* why) {
+    size_t blocks = 0, deepest = 0;
+    std::vector<std::pair<const program::SerializableInstructionItem*, size_t>> work;
+    for (const auto& item : project.serializableInstructionItemList)
+        if (item) work.emplace_back(item.get(), 1);
+    while (!work.empty()) {
+        auto [item, depth] = work.back();
+        work.pop_back();
+        deepest = std::max(deepest, depth);
+        if (++blocks > MAX_OPEN_BLOCKS) {
+            if (why) *why = "more than " + std::to_string(MAX_OPEN_BLOCKS) + " blocks";
+            return false;
+        }
+        if (deepest > MAX_OPEN_NESTING) {
+            if (why) *why = "more than " + std::to_string(MAX_OPEN_NESTING) + " blocks nested one below the other";
+            return false;
+        }
+        for (const auto& slot : item->slots)
+            if (slot) work.emplace_back(slot.get(), depth + 1);
+    }
+    return true;
+}
+
 bool ScratchProgrammingView::OpenProjectJsonString(const std::string& projectName, const std::string& projectJsonString) {
     auto read = program::ProjectJson::Read(projectJsonString);
     if (!read.project) return false;
+    if (std::string why; !FitsTheEditor(*read.project, &why)) {
+        DebugUtil::MyLogWarning("[OpenProjectJsonString] the program is too large for the editor: {0}", why);
+        return false;
+    }
     SwitchProject(projectName);
     LoadProject(*read.project);
     NoteEdit();

@@ -77,6 +77,14 @@ public:
     static constexpr const char* OPEN_TIPS_UNKNOWN_BLOCKS = "ui.scratch_programming_view.open_tips_unknown_blocks";
     static constexpr const char* AUTOSAVE_TIPS_FAIL = "ui.scratch.recovery.autosave_failed";
 
+    // The largest program the editor opens (larger ones are refused like an unreadable file;
+    // botblocks-dl still compiles them). Each block is a tree of elements nested in the block
+    // above it, and the walks over that tree go as deep as the longest chain.
+    static constexpr size_t MAX_OPEN_BLOCKS = 20000;
+    static constexpr size_t MAX_OPEN_NESTING = 10000;  // blocks one below the other, slots included
+    // Whether the editor opens `project`; `why` says what is too large.
+    static bool FitsTheEditor(const program::SerializableInstructionItemList& project, std::string* why = nullptr);
+
     // ---- layout fields ----
     engine::RectTransform* scanningBgImg = nullptr;
     connection::ScanningComponent* scanningComponent = nullptr;

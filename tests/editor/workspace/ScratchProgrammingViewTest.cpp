@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
@@ -17,6 +20,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/InputField.h"
 #include "program/ActionInstructions.h"
+#include "program/ProjectFormat.h"
 #include "program/ScratchProgrammingController.h"
 #include "resources/ResUtil.h"
 #include "shell/Adapter.h"
@@ -365,15 +369,57 @@ TEST_F(ScratchProgrammingViewTest, TheControllerScreenKeepsTheProgramAsTheDefaul
     EXPECT_EQ(SpeedOf(view->headBlock()->subsequentInstructionItem()), 30);
 }
 
-TEST_F(ScratchProgrammingViewTest, AFileThatIsNoProjectLeavesTheWorkspaceAndSaysSo) {
+// A flat project text: one head block with `stacks` stacks of `perStack` move blocks below each
+// other (the first under the head).
+std::string FlatProgram(int stacks, int perStack) {
+    std::string blocks, tops;
+    int id = 0;
+    auto block = [&](int code, int next) {
+        ++id;
+        if (!blocks.empty()) blocks += ',';
+        blocks += "{\"id\":" + std::to_string(id) + ",\"instructionItemType\":" + std::to_string(code) +
+                  ",\"x\":0,\"y\":0,\"ifConditionInstruction\":0,\"ifTrueInstruction\":0,\"ifFalseInstruction\":0,"
+                  "\"loopInstruction\":0,\"operand1Instruction\":0,\"operand2Instruction\":0,\"subsequentInstruction\":" +
+                  std::to_string(next) + ",\"serializableInstructionItemData\":{\"keys\":[],\"values\":[]}}";
+    };
+    for (int s = 0; s < stacks; ++s) {
+        const int first = id + 1;
+        if (s == 0) block(1, perStack > 0 ? first + 1 : 0);
+        for (int i = 0; i < perStack; ++i) block(1001, i + 1 < perStack ? id + 2 : 0);
+        tops += (tops.empty() ? "" : ",") + std::to_string(first);
+    }
+    return "{\"flatProjectVersion\":1,\"serializableInstructionItemList\":[" + tops + "],\"blocks\":[" + blocks + "]}";
+}
+
+// What the editor cannot open leaves the workspace as it was and says so: a file that is no
+// project, a program with too many blocks, one with too long a chain of blocks one below the other.
+TEST_F(ScratchProgrammingViewTest, AFileThatCannotBeOpenedLeavesTheWorkspaceAndSaysSo) {
+    using View = editor::workspace::ScratchProgrammingView;
+    const int tooMany = static_cast<int>(View::MAX_OPEN_BLOCKS), tooDeep = static_cast<int>(View::MAX_OPEN_NESTING);
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"not a project", "{not a project"},
+        {"too many blocks", FlatProgram(4, tooMany / 4)},
+        {"too long a stack", FlatProgram(1, tooDeep)},
+    };
     LoadProgram();
     bbtest::TempDir dir("bbproj");
-    const std::string path = (dir.path() / "broken.json").string();
-    std::ofstream(path) << "{not a project";
     const auto before = AllBlocks();
-    EXPECT_FALSE(view->OpenProjectFile(path));
-    EXPECT_EQ(AllBlocks(), before);
-    EXPECT_EQ(TipText(), L(editor::workspace::ScratchProgrammingView::OPEN_TIPS_FAIL));
+    for (const auto& [what, text] : files) {
+        const std::string path = (dir.path() / "file.json").string();
+        std::ofstream(path, std::ios::trunc) << text;
+        EXPECT_FALSE(view->OpenProjectFile(path)) << what;
+        EXPECT_EQ(AllBlocks(), before) << what;
+        EXPECT_EQ(TipText(), L(View::OPEN_TIPS_FAIL)) << what;
+        Frames(200);  // the tip goes
+    }
+    // Just within both limits: opened.
+    std::string why;
+    auto fits = program::ProjectJson::Read(FlatProgram(1, tooDeep - 1));
+    ASSERT_TRUE(fits.project);
+    EXPECT_TRUE(View::FitsTheEditor(*fits.project, &why)) << why;
+    auto wide = program::ProjectJson::Read(FlatProgram(4, tooMany / 4 - 1));
+    ASSERT_TRUE(wide.project);
+    EXPECT_TRUE(View::FitsTheEditor(*wide.project, &why)) << why;
 }
 
 TEST_F(ScratchProgrammingViewTest, ABlockOfAKindThisAppDoesNotKnowIsLeftOutAndTheChildIsTold) {
