@@ -15,6 +15,7 @@
 
 #include "platform/engine/core/Console.h"
 #include "program/ProjectFormat.h"
+#include "support/ProgramBench.h"
 #include "program/ProjectWorkspace.h"
 #include "resources/FileUtil.h"
 
@@ -23,14 +24,7 @@ using namespace program;
 using Link = Instruction::Link;
 namespace fs = std::filesystem;
 
-SerializableInstructionItemPtr Block(int type, std::initializer_list<std::pair<const char*, const char*>> data = {}) {
-    auto b = std::make_shared<SerializableInstructionItem>();
-    b->instructionItemType = type;
-    b->x = 12.5f;
-    b->y = -40.25f;
-    for (auto& [k, v] : data) b->AddData(k, v);
-    return b;
-}
+using benchsupport::Block;
 
 SerializableInstructionItemList Workspace1000() {
     SerializableInstructionItemList list;
@@ -38,30 +32,7 @@ SerializableInstructionItemList Workspace1000() {
     auto chain = [&](int count) {
         auto head = Block(1);
         ++blocks;
-        SerializableInstructionItem* prev = head.get();
-        for (int i = 0; blocks < 1000 && i < count; ++i) {
-            SerializableInstructionItemPtr b;
-            switch (i % 4) {
-                case 0: b = Block(1001, {{"MoveDirectionIndex", "0"}, {"MoveSpeed", "50"}}); blocks += 1; break;
-                case 1: b = Block(4003, {{"WaitTime", "0.5"}}); blocks += 1; break;
-                case 2: {
-                    b = Block(4001);
-                    auto cond = Block(5005, {{"Operand1", ""}, {"Operand2", "20"}});
-                    cond->Slot(Link::Operand1) = Block(3004, {{"DirectionIndex", "0"}});
-                    b->Slot(Link::Condition) = cond;
-                    b->Slot(Link::IfTrue) = Block(1004);
-                    blocks += 4;
-                    break;
-                }
-                default:
-                    b = Block(4006, {{"RepeatTimes", "3"}});
-                    b->Slot(Link::Loop) = Block(1002, {{"RotateDirectionIndex", "1"}, {"RotateSpeed", "25"}});
-                    blocks += 2;
-                    break;
-            }
-            prev->Slot(Link::Subsequent) = b;
-            prev = b.get();
-        }
+        benchsupport::AppendMixedChain(head.get(), &blocks, 1000, count);
         return head;
     };
     list.Add(chain(700));

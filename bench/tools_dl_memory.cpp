@@ -19,6 +19,7 @@
 
 #include "platform/engine/core/Paths.h"
 #include "program/ProjectFormat.h"
+#include "support/ProgramBench.h"
 
 extern char** environ;
 
@@ -33,43 +34,14 @@ std::string Tool() {
     return build + "/src/tools/dl/botblocks-dl";
 }
 
-SerializableInstructionItemPtr Block(int type, std::initializer_list<std::pair<const char*, const char*>> data = {}) {
-    auto b = std::make_shared<SerializableInstructionItem>();
-    b->instructionItemType = type;
-    b->x = 12.5f;
-    b->y = -40.25f;
-    for (auto& [k, v] : data) b->AddData(k, v);
-    return b;
-}
+using benchsupport::Block;
 
 // A main block with a chain of about `blocks` blocks.
 SerializableInstructionItemList Program(int blocks) {
     SerializableInstructionItemList list;
     auto main = Block(1);
-    SerializableInstructionItem* prev = main.get();
-    for (int made = 1, i = 0; made < blocks; ++i) {
-        SerializableInstructionItemPtr b;
-        switch (i % 4) {
-            case 0: b = Block(1001, {{"MoveDirectionIndex", "0"}, {"MoveSpeed", "50"}}); made += 1; break;
-            case 1: b = Block(4003, {{"WaitTime", "0.5"}}); made += 1; break;
-            case 2: {
-                b = Block(4001);
-                auto less = Block(5005, {{"Operand1", ""}, {"Operand2", "20"}});
-                less->Slot(Link::Operand1) = Block(3004, {{"DirectionIndex", "0"}});
-                b->Slot(Link::Condition) = less;
-                b->Slot(Link::IfTrue) = Block(1004);
-                made += 4;
-                break;
-            }
-            default:
-                b = Block(4006, {{"RepeatTimes", "3"}});
-                b->Slot(Link::Loop) = Block(1002, {{"RotateDirectionIndex", "1"}, {"RotateSpeed", "20"}});
-                made += 2;
-                break;
-        }
-        prev->Slot(Link::Subsequent) = b;
-        prev = b.get();
-    }
+    int made = 1;
+    benchsupport::AppendMixedChain(main.get(), &made, blocks);
     list.Add(main);
     return list;
 }
