@@ -25,7 +25,6 @@ extern char** environ;
 
 namespace {
 using namespace program;
-using Link = Instruction::Link;
 namespace fs = std::filesystem;
 
 std::string Tool() {
