@@ -163,6 +163,7 @@ void GameObject::SetParent(GameObject* parent) {
     // New ancestors: the walk goes up them even when this object was raised since the last read.
     _drawRaisedAt = _layerRaisedAt = ~0ull;
     MarkDrawDirty();
+    if (onReparentedLayout) onReparentedLayout(this);
     if (onReparented) onReparented(this);
     UpdateActiveInHierarchy();
     if (old) old->NotifyChildrenChanged();
@@ -177,6 +178,7 @@ void GameObject::NotifyChildrenChanged() {
 }
 
 void (*GameObject::onReparented)(GameObject*) = nullptr;
+void (*GameObject::onReparentedLayout)(GameObject*) = nullptr;
 
 size_t GameObject::GetSiblingIndex() const {
     const auto& sib = _parent ? _parent->_children : Scene::Current().roots();

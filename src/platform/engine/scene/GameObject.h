@@ -157,8 +157,10 @@ public:
     static uint64_t DrawSequence();
     // A change outside any object's subtree (a root moved): the next frame draws again.
     static void DrawSequenceBump();
-    // Called after SetParent moved an object (rect transforms re-lay it; physics re-reads boxes).
+    // Called after SetParent moved an object (physics re-reads the boxes below it).
     static void (*onReparented)(GameObject*);
+    // Called first, for the rect transforms (the moved subtree is laid out anew).
+    static void (*onReparentedLayout)(GameObject*);
     // Counts SetParent calls: what depends on an object's ancestors (a widget's interaction
     // groups) is looked at again only when it changed.
     static uint64_t HierarchyVersion() { return s_hierarchyVersion; }

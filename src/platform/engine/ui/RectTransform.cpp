@@ -1,5 +1,7 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include <vector>
+
 #include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
 
@@ -8,11 +10,22 @@ namespace engine {
 namespace {
 uint64_t g_versionSeq = 1;
 uint64_t g_recomputes = 0;
-// Grows with every change of any element's placement; with the hierarchy version it tells that
-// no transform anywhere can have changed since an element was last validated.
-uint64_t g_layoutEpoch = 1;
 constexpr int kUiLayer = 5;
 }  // namespace
+
+void RectTransform::MarkDirtyBelow(GameObject* top) {
+    if (!top) return;
+    std::vector<GameObject*> stack{top};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (auto* rt = go->GetComponent<RectTransform>()) {
+            if (rt->_dirty) continue;  // and so is everything below it
+            rt->_dirty = true;
+        }
+        for (auto& ch : go->children()) stack.push_back(ch.get());
+    }
+}
 
 RectTransform* RectTransform::Create(const std::string& name, GameObject* parent) {
     GameObject* go = GameObject::Create(name, parent);
@@ -32,7 +45,9 @@ uint64_t RectTransform::RecomputeCount() { return g_recomputes; }
 
 void RectTransform::Touch(bool placementOnly) {
     _localVersion = ++g_versionSeq;
-    ++g_layoutEpoch;
+    // An element moved to another parent is laid out anew, and so is everything below it.
+    GameObject::onReparentedLayout = &MarkDirtyBelow;
+    if (!_dirty) MarkDirtyBelow(gameObject());
     if (GameObject* go = gameObject()) {
         // A move, turn or scale leaves the element's own drawing as it is (caches keep it) and
         // changes its parent's; a new size or anchors change both.
@@ -90,12 +105,19 @@ RectTransform* RectTransform::FindParentRect() {
 RectTransform* RectTransform::parentRect() { return FindParentRect(); }
 
 void RectTransform::Validate() {
-    // Deep trees (a long stack nests each block in the one above) would otherwise ask every
-    // ancestor on each query.
-    if (_validLayoutEpoch == g_layoutEpoch && _validHierarchyVersion == GameObject::HierarchyVersion() && _worldVersion != 0) return;
-    ValidateChain();
-    _validLayoutEpoch = g_layoutEpoch;
-    _validHierarchyVersion = GameObject::HierarchyVersion();
+    if (!_dirty && _worldVersion != 0) return;
+    // The dirty elements above, nearest first; then each laid out from the top down, its parent
+    // already valid (no recursion as deep as the stack).
+    std::vector<RectTransform*> chain{this};
+    for (RectTransform* r = this; !r->_driven;) {
+        r = r->FindParentRect();
+        if (!r || (!r->_dirty && r->_worldVersion != 0)) break;
+        chain.push_back(r);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->ValidateChain();
+        (*it)->_dirty = false;
+    }
 }
 
 void RectTransform::ValidateChain() {

@@ -120,8 +120,11 @@ private:
     uint64_t _cachedParentVersion = 0;
     RectTransform* _cachedParent = nullptr;
     RectTransform* _validatedParent = nullptr;
-    uint64_t _validLayoutEpoch = 0;     // nothing laid out has changed since (Validate returns at once)
-    uint64_t _validHierarchyVersion = 0;
+    // This element or one above it changed since it was last validated. Every element below a
+    // dirty one is dirty too, so marking stops at the first one already marked and validating
+    // climbs only the dirty ones above: a change deep in a long stack of blocks costs what is
+    // below it, a query what changed above it, not the stack's whole depth each time.
+    bool _dirty = true;
     GameObject* _cachedParentGo = nullptr;
     uint64_t _worldVersion = 0;
     Rect _rect{};
@@ -130,6 +133,8 @@ private:
     Matrix2D _world{};
 
     void Touch(bool placementOnly = false);
+    // Marks the elements at and below `go` dirty (stopping below those already dirty).
+    static void MarkDirtyBelow(GameObject* go);
     void Validate();
     void ValidateChain();
     RectTransform* FindParentRect();

@@ -19,6 +19,9 @@ void Selectable::SetInteractable(bool on) {
 
 bool Selectable::IsInteractable() const {
     if (!_interactable) return false;
+    // Groups are few and widgets many, deep down long stacks of blocks: no walk to the root
+    // while no group anywhere holds input back.
+    if (!CanvasGroup::AnyHoldsBackInput()) return true;
     for (GameObject* g = gameObject(); g; g = g->parent()) {
         auto* cg = g->GetComponent<CanvasGroup>();
         if (cg && cg->enabled()) {
