@@ -751,7 +751,10 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
     mainProgramInstructionItem = nullptr;
     _currentEditInstructionItemBase = nullptr;
     _unknownKinds.clear();
-    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;  // every anchor measures once
+    // Every anchor measures once, after the new blocks have started (their Start lays each out
+    // again; measuring before it would be done twice).
+    blocks::AutoAdjustSizeInstructionsRoot::BatchUntilStarted();
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
     engine::Prefab::Copier copier;
     struct Hold {
         engine::Prefab::Copier*& at;
