@@ -64,8 +64,17 @@ bool AutoAdjustSizeInstructionsRoot::Adjust() {
     if (g_batches > 0 || g_untilStarted) {
         if (!_waiting && _rect) {
             _waiting = true;
+            // Counted up to the nearest anchor above that waits too (blocks start from the top
+            // of a stack down, so that is the one just above): not up the whole stack each time.
             size_t depth = 0;
-            for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent()) ++depth;
+            for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent()) {
+                ++depth;
+                if (auto* above = g->GetComponent<AutoAdjustSizeInstructionsRoot>(); above && above->_waiting) {
+                    depth += above->_waitingDepth;
+                    break;
+                }
+            }
+            _waitingDepth = depth;
             g_waiting.push_back({depth, engine::WeakRef<AutoAdjustSizeInstructionsRoot>(this)});
             std::push_heap(g_waiting.begin(), g_waiting.end(), Shallower);
         }

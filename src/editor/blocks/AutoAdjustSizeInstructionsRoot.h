@@ -47,6 +47,7 @@ private:
     static void Flush();
     engine::RectTransform* _rect = nullptr;
     bool _waiting = false;
+    size_t _waitingDepth = 0;  // objects above it while it waits
     engine::Vector2 _restingSize{};
 };
 
