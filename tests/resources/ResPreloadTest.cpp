@@ -16,11 +16,10 @@ protected:
     void SetUp() override {
         ResTest::SetUp();
         packaged = std::make_unique<bbtest::TempDir>("bbpack");
-        oldRes = getenv("BOTBLOCKS_RESOURCES") ? getenv("BOTBLOCKS_RESOURCES") : "";
-        setenv("BOTBLOCKS_RESOURCES", packaged->str().c_str(), 1);
+        resourcesEnv.emplace("BOTBLOCKS_RESOURCES", packaged->str());
     }
     void TearDown() override {
-        setenv("BOTBLOCKS_RESOURCES", oldRes.c_str(), 1);
+        resourcesEnv.reset();
         packaged.reset();
         ResTest::TearDown();
     }
@@ -49,7 +48,7 @@ protected:
         return p;
     }
     std::unique_ptr<bbtest::TempDir> packaged;
-    std::string oldRes;
+    std::optional<bbtest::ScopedEnv> resourcesEnv;
 };
 
 }  // namespace

@@ -390,15 +390,11 @@ class LuaMgrFilesTest : public bbtest::LoopTest {
 protected:
     void TearDown() override {
         if (go) engine::GameObject::DestroyImmediate(go);
-        if (hadResources) setenv("BOTBLOCKS_RESOURCES", oldResources.c_str(), 1);
-        else unsetenv("BOTBLOCKS_RESOURCES");
+        resourcesEnv.reset();
         LoopTest::TearDown();
     }
     void UsePackaged(const std::string& dir) {
-        const char* v = std::getenv("BOTBLOCKS_RESOURCES");
-        hadResources = v != nullptr;
-        if (v) oldResources = v;
-        setenv("BOTBLOCKS_RESOURCES", dir.c_str(), 1);
+        resourcesEnv.emplace("BOTBLOCKS_RESOURCES", dir);
     }
     void Write(const std::filesystem::path& p, const Bytes& bytes) {
         std::filesystem::create_directories(p.parent_path());
@@ -407,8 +403,7 @@ protected:
     std::filesystem::path Hot(const std::string& sub) { return resources::ResUtil::GetSandBoxPath(sub); }
 
     bbtest::TempDir packaged{"bbpackaged"};
-    std::string oldResources;
-    bool hadResources = false;
+    std::optional<bbtest::ScopedEnv> resourcesEnv;
     engine::GameObject* go = nullptr;
 };
 

@@ -46,14 +46,22 @@ void ResetEngine() {
     engine::FrameLoop::Main().Reset();
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : _name(name) {
+    if (const char* old = std::getenv(name)) _old = old;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (_old)
+        setenv(_name.c_str(), _old->c_str(), 1);
+    else
+        unsetenv(_name.c_str());
+}
+
 void LoopTest::SetUp() {
     ResetEngine();
     _data = std::make_unique<TempDir>("bbdata");
-    if (const char* old = std::getenv("BOTBLOCKS_DATA_DIR")) {
-        _hadData = true;
-        _oldData = old;
-    }
-    setenv("BOTBLOCKS_DATA_DIR", _data->str().c_str(), 1);
+    _dataEnv.emplace("BOTBLOCKS_DATA_DIR", _data->str());
     engine::PlayerPrefs::SetStore(nullptr);
     engine::PlayerPrefs::Close();
     // Logging is off unless the test captures it (as with an empty "password" setting).
@@ -64,10 +72,7 @@ void LoopTest::TearDown() {
     ResetEngine();
     engine::PlayerPrefs::SetStore(nullptr);
     engine::PlayerPrefs::Close();
-    if (_hadData)
-        setenv("BOTBLOCKS_DATA_DIR", _oldData.c_str(), 1);
-    else
-        unsetenv("BOTBLOCKS_DATA_DIR");
+    _dataEnv.reset();
     _data.reset();
 }
 

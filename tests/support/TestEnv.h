@@ -1,11 +1,14 @@
 #pragma once
 // Test helpers shared by every suite.
 //   TempDir   a fresh directory removed at destruction.
+//   ScopedEnv an environment variable set for its lifetime, then as it was (or unset).
 //   LoopTest  fixture: a clean scene and frame loop, and BOTBLOCKS_DATA_DIR set to a fresh
 //             temp directory for the length of the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,18 @@ private:
     std::filesystem::path _path;
 };
 
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string _name;
+    std::optional<std::string> _old;
+};
+
 // Source tree root (for resources and fixtures).
 std::string SourceDir();
 
@@ -41,8 +56,7 @@ protected:
 
 private:
     std::unique_ptr<TempDir> _data;
-    std::string _oldData;
-    bool _hadData = false;
+    std::optional<ScopedEnv> _dataEnv;
 };
 
 // Reads a whole file as bytes.

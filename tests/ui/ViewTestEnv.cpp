@@ -25,23 +25,14 @@ void ViewTest::TearDown() {
     ui::UIManager::ResetQuitRequest();
     ui::ViewScripts::SetFinder(nullptr);
     UiTest::TearDown();
-    if (_packaged) {
-        if (_hadRes)
-            setenv("BOTBLOCKS_RESOURCES", _oldRes.c_str(), 1);
-        else
-            unsetenv("BOTBLOCKS_RESOURCES");
-        _packaged.reset();
-    }
+    _resources.reset();
+    _packaged.reset();
 }
 
 void ViewTest::Layout(const std::string& path, const std::string& json) {
     if (!_packaged) {
         _packaged = std::make_unique<TempDir>("bbviews");
-        if (const char* old = std::getenv("BOTBLOCKS_RESOURCES")) {
-            _hadRes = true;
-            _oldRes = old;
-        }
-        setenv("BOTBLOCKS_RESOURCES", _packaged->str().c_str(), 1);
+        _resources.emplace("BOTBLOCKS_RESOURCES", _packaged->str());
     }
     auto file = _packaged->path() / (path + ".json");
     std::filesystem::create_directories(file.parent_path());

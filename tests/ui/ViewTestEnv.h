@@ -35,8 +35,7 @@ protected:
 
 private:
     std::unique_ptr<TempDir> _packaged;
-    std::string _oldRes;
-    bool _hadRes = false;
+    std::optional<ScopedEnv> _resources;
 };
 
 }  // namespace bbtest

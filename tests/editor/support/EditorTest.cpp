@@ -24,11 +24,7 @@ using engine::Vector2;
 
 void EditorTest::SetUp() {
     UiTest::SetUp();
-    if (const char* old = std::getenv("BOTBLOCKS_RESOURCES")) {
-        _hadRes = true;
-        _oldRes = old;
-    }
-    setenv("BOTBLOCKS_RESOURCES", (SourceDir() + "/resources").c_str(), 1);
+    _resources.emplace("BOTBLOCKS_RESOURCES", SourceDir() + "/resources");
     editor::RegisterEditorComponents();
 
     auto* services = engine::GameObject::Create("services");
@@ -81,10 +77,7 @@ void EditorTest::SetUp() {
 
 void EditorTest::TearDown() {
     UiTest::TearDown();
-    if (_hadRes)
-        setenv("BOTBLOCKS_RESOURCES", _oldRes.c_str(), 1);
-    else
-        unsetenv("BOTBLOCKS_RESOURCES");
+    _resources.reset();
 }
 
 namespace {

@@ -74,8 +74,7 @@ protected:
     std::vector<protocol::Bytes> frames;
 
 private:
-    std::string _oldRes;
-    bool _hadRes = false;
+    std::optional<ScopedEnv> _resources;
 };
 
 }  // namespace bbtest

@@ -25,11 +25,7 @@ void WorkspaceTest::SetUp() {
     UiTest::SetUp();
     shell::Adapter::Reset();
     engine::Screen::SetSize(width, height);
-    if (const char* old = std::getenv("BOTBLOCKS_RESOURCES")) {
-        _hadRes = true;
-        _oldRes = old;
-    }
-    setenv("BOTBLOCKS_RESOURCES", (SourceDir() + "/resources").c_str(), 1);
+    _resources.emplace("BOTBLOCKS_RESOURCES", SourceDir() + "/resources");
     editor::RegisterEditorComponents();
 
     auto* services = engine::GameObject::Create("services");
@@ -65,10 +61,7 @@ void WorkspaceTest::OpenEditor() {
 void WorkspaceTest::TearDown() {
     UiTest::TearDown();
     shell::Adapter::Reset();
-    if (_hadRes)
-        setenv("BOTBLOCKS_RESOURCES", _oldRes.c_str(), 1);
-    else
-        unsetenv("BOTBLOCKS_RESOURCES");
+    _resources.reset();
 }
 
 engine::GameObject* WorkspaceTest::Element(const std::string& path) const { return view->gameObject()->Find(path); }
