@@ -272,6 +272,7 @@ Vector2 AreaCentre(InstructionItemBase* b, const char* name) {
 struct Session {
     double open = 0, dragMedian = 0, dragP95 = 0, dragMax = 0, drop = 0, del = 0, fit = 0, bytesPerBlock = 0;
     double boxes = 0, touching = 0;  // snap areas, and pairs of them touching at rest
+    double fitBuilds = 0;            // block pictures drawn anew in the zoom-to-fit frame
     bool snapped = false, deleted = false, fitted = false;
 };
 
@@ -316,9 +317,12 @@ void BM_EditorSession(benchmark::State& state) {
         const size_t heap0 = HeapInUse();
 
         const auto t0 = std::chrono::steady_clock::now();
-        view->LoadProject(project);
-        loop.Step(1.0 / 60);
-        renderer->Render();
+        {
+            benchsupport::PerfPhase phase("open");
+            view->LoadProject(project);
+            loop.Step(1.0 / 60);
+            renderer->Render();
+        }
         s.open = Ms(std::chrono::steady_clock::now() - t0);
         state.SetIterationTime(s.open / 1000);
         s.bytesPerBlock = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
@@ -339,17 +343,26 @@ void BM_EditorSession(benchmark::State& state) {
         const Vector2 end = grab + (AreaCentre(target, "Subsequent") - AreaCentre(dragged, "Previous")) + Vector2{2, -2};
         std::vector<double> frames;
         Input::InjectPointerDown(grab);
-        frames.push_back(frame());
-        for (int i = 1; i <= 60; ++i) {
-            const float t = static_cast<float>(i) / 60;
-            Input::InjectPointerMove(grab + (end - grab) * t);
+        {
+            benchsupport::PerfPhase phase("dragstart");
             frames.push_back(frame());
+        }
+        {
+            benchsupport::PerfPhase phase("drag");
+            for (int i = 1; i <= 60; ++i) {
+                const float t = static_cast<float>(i) / 60;
+                Input::InjectPointerMove(grab + (end - grab) * t);
+                frames.push_back(frame());
+            }
         }
         s.dragMedian = Median(frames);
         s.dragP95 = Quantile(frames, 0.95);
         s.dragMax = *std::max_element(frames.begin(), frames.end());
         Input::InjectPointerUp(end);
-        s.drop = frame();
+        {
+            benchsupport::PerfPhase phase("drop");
+            s.drop = frame();
+        }
         s.snapped = target->subsequentInstructionItem() == dragged;
         frame();
 
@@ -357,19 +370,26 @@ void BM_EditorSession(benchmark::State& state) {
         InstructionItemBase* doomed = TopAt(root, deleteX);
         if (doomed) {
             const auto t1 = std::chrono::steady_clock::now();
-            doomed->OnDragIntoRubbishBin();
-            loop.Step(1.0 / 60);
-            renderer->Render();
+            {
+                benchsupport::PerfPhase phase("delete");
+                doomed->OnDragIntoRubbishBin();
+                loop.Step(1.0 / 60);
+                renderer->Render();
+            }
             s.del = Ms(std::chrono::steady_clock::now() - t1);
             s.deleted = TopAt(root, deleteX) == nullptr;
         }
         frame();
 
         const auto t2 = std::chrono::steady_clock::now();
-        s.fitted = viewport->ZoomToFit();
-        loop.Step(1.0 / 60);
-        renderer->Render();
+        {
+            benchsupport::PerfPhase phase("fit");
+            s.fitted = viewport->ZoomToFit();
+            loop.Step(1.0 / 60);
+            renderer->Render();
+        }
         s.fit = Ms(std::chrono::steady_clock::now() - t2);
+        s.fitBuilds = renderer->lastStats().cacheBuilds;
         frame();
         runs.push_back(s);
     }
@@ -381,7 +401,7 @@ void BM_EditorSession(benchmark::State& state) {
     };
     Session m;
     for (auto f : {&Session::open, &Session::dragMedian, &Session::dragP95, &Session::dragMax, &Session::drop, &Session::del, &Session::fit,
-                   &Session::bytesPerBlock, &Session::boxes, &Session::touching})
+                   &Session::bytesPerBlock, &Session::boxes, &Session::touching, &Session::fitBuilds})
         m.*f = med(f);
     state.counters["blocks"] = blocks;
     state.counters["open_ms"] = m.open;
@@ -395,6 +415,7 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["fit_zoom"] = viewport->zoom();
     state.counters["snap_areas"] = m.boxes;
     state.counters["touching_at_rest"] = m.touching;
+    state.counters["fit_cache_builds"] = m.fitBuilds;
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

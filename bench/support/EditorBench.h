@@ -1,7 +1,9 @@
 #pragma once
 // Shared set-up of the editor benchmarks: where the resources are, and the workspace of stacks
 // of move blocks that several of them open.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -21,6 +23,33 @@ inline void FindResources(const char* probe = "ui/scratch/blocks/move_item.json"
             return;
         }
 }
+
+// Profiling one phase of a benchmark: with BENCH_PERF_PHASE=<name> and BENCH_PERF_CTL=<fifo>
+// (perf record --control=fifo:<fifo> -D -1), the sampling is on only while that phase runs.
+class PerfPhase {
+public:
+    explicit PerfPhase(const char* name) {
+        const char* want = std::getenv("BENCH_PERF_PHASE");
+        const char* fifo = std::getenv("BENCH_PERF_CTL");
+        if (!want || !fifo || std::strcmp(want, name) != 0) return;
+        _ctl = std::fopen(fifo, "w");
+        if (_ctl) Say("enable\n");
+    }
+    ~PerfPhase() {
+        if (!_ctl) return;
+        Say("disable\n");
+        std::fclose(_ctl);
+    }
+    PerfPhase(const PerfPhase&) = delete;
+    PerfPhase& operator=(const PerfPhase&) = delete;
+
+private:
+    void Say(const char* s) {
+        std::fputs(s, _ctl);
+        std::fflush(_ctl);
+    }
+    std::FILE* _ctl = nullptr;
+};
 
 // The head block and `placed` move blocks in stacks of ten, seven stacks to a row, most of them
 // off screen.

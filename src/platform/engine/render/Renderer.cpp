@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -343,22 +344,54 @@ struct Renderer::Impl : DrawContext {
         Nine(t, b, b, b, b, m, local, u, u, u, u, sc);
     }
 
+    // A convex polygon as one horizontal span per pixel row (a pixel is in when its centre is),
+    // sent as one batch of rectangles: the software renderer fills rectangles row by row at
+    // memory speed, far faster than it rasterises triangles, and no pixel is drawn twice.
     void FillConvex(const Matrix2D& m, const Vector2* points, int count, Color c) override {
         SDL_Color sc = ToSdl(c);
         if (sc.a == 0 || count < 3) return;
         ++stats.drawCalls;
-        std::vector<SDL_Vertex> v(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            v[i].position = ToScreen(m.Apply(points[i]));
-            v[i].color = sc;
-            v[i].tex_coord = SDL_FPoint{0, 0};
+        constexpr int SMALL = 16;
+        SDL_FPoint small[SMALL];
+        std::vector<SDL_FPoint> big;
+        SDL_FPoint* v = small;
+        if (count > SMALL) {
+            big.resize(static_cast<size_t>(count));
+            v = big.data();
         }
-        std::vector<int> idx;
-        idx.reserve(static_cast<size_t>(count - 2) * 3);
-        for (int i = 1; i + 1 < count; ++i) idx.insert(idx.end(), {0, i, i + 1});
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(r, nullptr, v.data(), count, idx.data(), static_cast<int>(idx.size()));
+        float minY = std::numeric_limits<float>::max(), maxY = -minY;
+        for (int i = 0; i < count; ++i) {
+            v[i] = ToScreen(m.Apply(points[i]));
+            minY = std::min(minY, v[i].y);
+            maxY = std::max(maxY, v[i].y);
+        }
+        const int row0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5f)));
+        const int row1 = std::min(viewH, static_cast<int>(std::ceil(maxY - 0.5f)));
+        if (row1 <= row0) return;
+        spans.clear();
+        for (int y = row0; y < row1; ++y) {
+            const float yc = static_cast<float>(y) + 0.5f;
+            float xl = std::numeric_limits<float>::max(), xr = -xl;
+            for (int i = 0, j = count - 1; i < count; j = i++) {
+                const SDL_FPoint& a = v[j];
+                const SDL_FPoint& b = v[i];
+                if ((a.y <= yc) == (b.y <= yc)) continue;  // the row does not cross this edge
+                const float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+            if (xr < xl) continue;
+            const int x0 = std::max(0, static_cast<int>(std::ceil(xl - 0.5f)));
+            const int x1 = std::min(viewW, static_cast<int>(std::ceil(xr - 0.5f)));
+            if (x1 > x0) spans.push_back(SDL_Rect{x0, y, x1 - x0, 1});
+        }
+        if (spans.empty()) return;
+        SDL_SetRenderDrawColor(r, sc.r, sc.g, sc.b, sc.a);
+        // An opaque fill blends to its own colour: unblended it is a plain write.
+        SDL_SetRenderDrawBlendMode(r, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRects(r, spans.data(), static_cast<int>(spans.size()));
     }
+    std::vector<SDL_Rect> spans;  // FillConvex's rows, kept for their storage
 
     void StrokeRect(const Matrix2D& m, Rect local, Color c, float width, float radius) override {
         SDL_Color sc = ToSdl(c);
