@@ -39,6 +39,7 @@
 #include "platform/engine/input/EventSystem.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/physics/Physics2D.h"
+#include "platform/engine/render/RenderLimits.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Screen.h"
 #include "platform/engine/scene/Scene.h"
@@ -205,6 +206,7 @@ int Count(const Item& b) {
     return n;
 }
 
+constexpr int MAX_REFINE_FRAMES = 600;
 constexpr int DRAG_STACK = 0, HEAD_STACK = 1, DELETE_STACK = 4;
 constexpr float STACK_LEFT = 280, STACK_SPACING = 560, STACK_TOP = -20;  // right of the category column
 
@@ -273,6 +275,9 @@ struct Session {
     double open = 0, dragMedian = 0, dragP95 = 0, dragMax = 0, drop = 0, del = 0, fit = 0, bytesPerBlock = 0;
     double boxes = 0, touching = 0;  // snap areas, and pairs of them touching at rest
     double fitBuilds = 0;            // block pictures drawn anew in the zoom-to-fit frame
+    double fitDeferred = 0;          // and shown approximately (over the frame's build budget)
+    double openComplete = 0, fitComplete = 0;  // until every block in view is drawn properly
+    double fitRefineFrames = 0, fitWorstRefine = 0;
     bool snapped = false, deleted = false, fitted = false;
 };
 
@@ -287,6 +292,10 @@ void BM_EditorSession(benchmark::State& state) {
         state.SkipWithError("the editor screen cannot be opened");
         return;
     }
+    // The app's frame budget for drawing block pictures anew.
+    auto options = renderer->options();
+    options.buildBudgetMs = RenderLimits::INTERACTIVE_BUILD_BUDGET_MS;
+    renderer->SetOptions(options);
     auto* viewport = view->instructionsViewport->AddComponent<editor::workspace::WorkspaceViewport>();
     viewport->content = view->instructionRoot;
     RectTransform* root = view->instructionRoot;
@@ -325,6 +334,9 @@ void BM_EditorSession(benchmark::State& state) {
         }
         s.open = Ms(std::chrono::steady_clock::now() - t0);
         state.SetIterationTime(s.open / 1000);
+        // Frames until every block in view is drawn properly.
+        for (int i = 0; i < MAX_REFINE_FRAMES && renderer->Refining(); ++i) frame();
+        s.openComplete = Ms(std::chrono::steady_clock::now() - t0);
         s.bytesPerBlock = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
         frame();
         s.boxes = static_cast<double>(Physics2D::BoxCount());
@@ -390,6 +402,11 @@ void BM_EditorSession(benchmark::State& state) {
         }
         s.fit = Ms(std::chrono::steady_clock::now() - t2);
         s.fitBuilds = renderer->lastStats().cacheBuilds;
+        s.fitDeferred = renderer->lastStats().deferredBuilds;
+        int refine = 0;
+        for (; refine < MAX_REFINE_FRAMES && renderer->Refining(); ++refine) s.fitWorstRefine = std::max(s.fitWorstRefine, frame());
+        s.fitComplete = Ms(std::chrono::steady_clock::now() - t2);
+        s.fitRefineFrames = refine;
         frame();
         runs.push_back(s);
     }
@@ -401,7 +418,8 @@ void BM_EditorSession(benchmark::State& state) {
     };
     Session m;
     for (auto f : {&Session::open, &Session::dragMedian, &Session::dragP95, &Session::dragMax, &Session::drop, &Session::del, &Session::fit,
-                   &Session::bytesPerBlock, &Session::boxes, &Session::touching, &Session::fitBuilds})
+                   &Session::bytesPerBlock, &Session::boxes, &Session::touching, &Session::fitBuilds, &Session::fitDeferred, &Session::openComplete,
+                   &Session::fitComplete, &Session::fitRefineFrames, &Session::fitWorstRefine})
         m.*f = med(f);
     state.counters["blocks"] = blocks;
     state.counters["open_ms"] = m.open;
@@ -416,6 +434,11 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["snap_areas"] = m.boxes;
     state.counters["touching_at_rest"] = m.touching;
     state.counters["fit_cache_builds"] = m.fitBuilds;
+    state.counters["fit_deferred"] = m.fitDeferred;
+    state.counters["open_complete_ms"] = m.openComplete;
+    state.counters["fit_complete_ms"] = m.fitComplete;
+    state.counters["fit_refine_frames"] = m.fitRefineFrames;
+    state.counters["fit_refine_worst_ms"] = m.fitWorstRefine;
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

@@ -26,6 +26,7 @@
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Paths.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/render/RenderLimits.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/render/Screen.h"
 #include "platform/engine/scene/Scene.h"
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
         if (frames == 0) frames = 10;
     }
 
+    {
+        auto o = renderer->options();
+        o.buildBudgetMs = engine::RenderLimits::INTERACTIVE_BUILD_BUDGET_MS;
+        renderer->SetOptions(o);
+    }
+
     app::EntryOptions options;
     options.connectAtStart = connect;
     options.scriptFile = scriptFile;
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
     bool reported = false;
     bool checked = false;  // the start-up resource check has finished (the update view is closed)
     constexpr int SETTLE_FRAMES = 5;
+    constexpr int MAX_REFINE_FRAMES = 600;
     int settledAt = -1;  // the frame from which nothing more was waited for
     resources::ResChecker::onCheckFinished.Add([&checked] { checked = true; });
     const auto began = std::chrono::steady_clock::now();
@@ -150,6 +158,8 @@ int main(int argc, char** argv) {
         // frames more, for the screens the end of the check opened to lay themselves out.
         if ((!checked || (connect && !reported)) && elapsed() < connectWait) return true;
         if (settledAt < 0) settledAt = frame;
+        // The picture shows every block drawn properly (a large program refines over frames).
+        if (renderer->Refining() && frame < settledAt + SETTLE_FRAMES + MAX_REFINE_FRAMES) return true;
         return frame < settledAt + SETTLE_FRAMES;
     });
     if (connect && !reported) std::printf("botblocks: no robot connected within %.1f s\n", connectWait);

@@ -17,6 +17,9 @@ inline constexpr size_t MAX_CACHE_TEXTURES = 30000;
 inline constexpr size_t MAX_CACHE_PIXELS_TOTAL = 32u * 1024 * 1024;  // 128 MiB; least recently drawn go first
 // A subtree larger than this many pixels is drawn directly, not cached.
 inline constexpr size_t MAX_CACHE_PIXELS = 1024 * 1024;
+// What an interactive program lets a frame spend drawing caches anew (Renderer::Options::
+// buildBudgetMs): a quarter of a 60 Hz frame.
+inline constexpr double INTERACTIVE_BUILD_BUDGET_MS = 4.0;
 // Sprite, text and shape textures unused for this many drawn frames are freed.
 inline constexpr long UNUSED_FRAMES = 300;
 

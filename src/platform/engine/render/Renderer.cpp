@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -119,6 +120,15 @@ struct Renderer::Impl : DrawContext {
     };
     std::unordered_map<uint64_t, Cached> cached;
     std::vector<WeakRef<RenderCache>> approximate;
+    struct Deferred {
+        WeakRef<RenderCache> cache;
+        WeakRef<RenderLayer> layer;  // the layer it was drawn into, if any
+    };
+    std::vector<Deferred> deferred;  // over the build budget last frame
+    std::vector<RenderLayer*> building;  // layers being built, innermost last
+    double buildMsThisFrame = 0;  // spent building caches (not walking or copying)
+    int buildsThisFrame = 0;
+    int buildDepth = 0;
     bool skipNested = false;  // building a split cache: nested cache boundaries are left out
     uint64_t nextSlot = 1;
     size_t cachedPixels = 0;  // all cache and layer textures
@@ -795,7 +805,12 @@ struct Renderer::Impl : DrawContext {
             approximate.emplace_back(p.cache);
         }
         const bool fresh = same && (moving || (e.fx == fx && e.fy == fy));
+        if (!fresh && OverBudget()) {
+            DrawDeferred(go, p, st, e, m, inLayer);
+            return true;
+        }
         if (!fresh) {
+            ++buildsThisFrame;
             Rect wb = WorldBounds(go, p.rt);
             if (IsEmpty(wb)) return true;
             int x0 = static_cast<int>(std::floor(wb.xMin())), y0 = static_cast<int>(std::floor(wb.yMin()));
@@ -822,7 +837,11 @@ struct Renderer::Impl : DrawContext {
             if (!split && !whole) return false;
             const bool wasSkipping = skipNested;
             skipNested = split;
+            const auto began = std::chrono::steady_clock::now();
+            ++buildDepth;
             const bool built = Build(e, go, st, x0, y0, x1, y1, false, inLayer);
+            // Builds inside a build (a whole subtree's nested caches) count in the outer one.
+            if (--buildDepth == 0) buildMsThisFrame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             skipNested = wasSkipping;
             if (!built) return false;
             e.split = split;
@@ -855,6 +874,60 @@ struct Renderer::Impl : DrawContext {
             for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
         }
         return true;
+    }
+
+    bool OverBudget() const {
+        return options.buildBudgetMs > 0 && buildsThisFrame >= options.minBuildsPerFrame && buildMsThisFrame >= options.buildBudgetMs;
+    }
+
+    // A cache over the frame's build budget: its old texture when the element is drawn at the
+    // same or a uniformly scaled size, else the element's own graphics; nested caches on top.
+    // It is drawn properly in a later frame.
+    void DrawDeferred(GameObject* go, const Parts& p, const WalkState& st, Cached& e, const Matrix2D& m, bool inLayer) {
+        ++stats.deferredBuilds;
+        deferred.push_back({WeakRef<RenderCache>(p.cache), building.empty() ? WeakRef<RenderLayer>() : WeakRef<RenderLayer>(building.back())});
+        const bool uniform = m.b == 0 && m.c == 0 && e.b == 0 && e.c == 0 && m.a > 0 && e.a > 0 && m.d > 0 && e.d > 0 &&
+                             std::fabs(m.a * e.d - m.d * e.a) <= 1e-4f * m.a * e.d;
+        const bool old = e.tex && e.alpha == st.alpha && e.visibleMask == st.mask && uniform;
+        if (old) {
+            const float k = m.a / e.a;
+            ApplyClip(st.clipped, st.clip);
+            ++stats.drawCalls;
+            const float w = static_cast<float>(e.tw) * k, hgt = static_cast<float>(e.th) * k;
+            const float x = m.tx + e.relX * k, y = m.ty + e.relY * k;
+            SDL_FRect dst{x - viewX, viewTop - y - hgt, w, hgt};
+            SDL_SetTextureColorMod(e.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(e.tex, 255);
+            SDL_RenderCopyF(r, e.tex, nullptr, &dst);
+        } else {
+            DrawGraphics(go, p, st);
+        }
+        if (old && !e.split) return;  // the texture shows the whole subtree
+        WalkState s = st;
+        if (p.masks) {
+            Rect wr = p.rt->worldRect();
+            s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
+            s.clipped = true;
+        }
+        for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
+    }
+
+    // Caches shown approximately last frame are due now. Their textures count as stale, and
+    // the layer they were drawn into (else the element itself) as changed: marking the element
+    // would also mark every ancestor, and in a stack each block holds the blocks after it, so
+    // every block above would be drawn anew too.
+    void SettleDeferred() {
+        auto due = std::move(deferred);
+        deferred.clear();
+        for (auto& d : due) {
+            RenderCache* rc = d.cache.get();
+            if (!rc) continue;
+            if (auto it = cached.find(rc->slot); rc->slot && it != cached.end()) it->second.version = 0;
+            if (RenderLayer* layer = d.layer.get())
+                layer->gameObject()->MarkDrawDirty();
+            else
+                rc->gameObject()->MarkDrawDirty();
+        }
     }
 
     // The nested cache boundaries below a split cache, with the opacity and clipping of the
@@ -1081,11 +1154,17 @@ struct Renderer::Impl : DrawContext {
         Rect rect = p.rt->rect();
         const bool fresh = e.tex && e.version == go->layerVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
                            e.d == m.d && e.tx == m.tx && e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.area == ia;
-        if (!fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1)) {
+        building.push_back(p.layer);
+        const bool scrolled = !fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1);
+        building.pop_back();
+        if (scrolled) {
             ++stats.layerScrolls;
         } else if (!fresh) {
             bool opaque = OpaqueOver(p, st, ia);
-            if (!Build(e, go, st, x0, y0, x1, y1, opaque, true)) return false;
+            building.push_back(p.layer);
+            const bool built = Build(e, go, st, x0, y0, x1, y1, opaque, true);
+            building.pop_back();
+            if (!built) return false;
             p.layer->CountRebuild();
             ++stats.layerBuilds;
             KeepChildren(e, go);
@@ -1210,6 +1289,9 @@ struct Renderer::Impl : DrawContext {
         Canvas::UpdateRootCanvases();
         LayoutGroup::ApplyAll();
         SettleApproximate();
+        SettleDeferred();
+        buildsThisFrame = 0;
+        buildMsThisFrame = 0;
         std::vector<Canvas*> canvases = UiTree::SortedCanvases();
         std::vector<std::tuple<Canvas*, int, float, int, uint64_t>> sig;
         sig.reserve(canvases.size());
@@ -1438,6 +1520,7 @@ void Renderer::Present() {
 }
 
 void Renderer::SetOptions(const Options& o) { _impl->options = o; }
+bool Renderer::Refining() const { return !_impl->deferred.empty(); }
 
 Renderer::Options Renderer::options() const { return _impl->options; }
 

@@ -56,6 +56,14 @@ public:
         bool skipUnchanged = true;   // skip frames in which nothing changed
         bool partialRedraw = true;   // redraw the changed area only
         bool culling = true;         // skip subtrees outside the clip and the screen
+        // Time a frame may spend drawing cached subtrees anew (0: no limit; walking the tree and
+        // copying textures do not count). Over it, after at
+        // least `minBuildsPerFrame`, a cache that needs drawing shows its old texture (scaled
+        // when the zoom changed) or, without one, its element's own graphics with the nested
+        // caches on top; it is drawn properly in a later frame. A zoom over thousands of
+        // blocks so keeps the frame short and refines over the next frames.
+        double buildBudgetMs = 0;
+        int minBuildsPerFrame = 16;
     };
     void SetOptions(const Options& o);
     Options options() const;
@@ -79,7 +87,10 @@ public:
         size_t cachedPixels = 0;  // held by cache and layer textures
         size_t layerPixels = 0;   // of which layers
         size_t cacheTextures = 0; // cached subtrees and layers kept
+        int deferredBuilds = 0;   // caches over the build budget, shown approximately
     };
+    // Caches shown approximately in the last frame wait to be drawn properly.
+    bool Refining() const;
     Stats lastStats() const;
 
 private:

@@ -375,3 +375,84 @@ TEST_F(RenderCacheTest, OneFontPerFaceWhateverTheSizesAndABoundedGlyphCache) {
 }
 
 }  // namespace
+
+// Over the frame's build budget, caches are shown approximately (their old texture, scaled to a
+// new zoom, or their element's own graphics) and drawn properly in the frames after, one budget
+// at a time, until the picture is the full drawing. In a layer, as the workspace is.
+TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheFullDrawing) {
+    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
+    ws->SetAnchors({0, 0}, {1, 1});
+    ws->SetSizeDelta({-20, -20});
+    ws->gameObject()->AddComponent<Image>()->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
+    ws->gameObject()->AddComponent<RectMask2D>();
+    ws->gameObject()->AddComponent<RenderLayer>();
+    auto* content = RectTransform::Create("content", ws);
+    content->SetAnchors({0, 1}, {0, 1});
+    content->SetPivot({0, 1});
+    // Two stacks as the editor nests them (each block holds the next), and loose blocks.
+    std::vector<RectTransform*> blocks;
+    for (int s = 0; s < 2; ++s) {
+        GameObject* parent = content->gameObject();
+        for (int i = 0; i < 7; ++i) {
+            auto* b = Block(parent, "s" + std::to_string(s) + "_" + std::to_string(i), i == 0 ? Vector2{20.f + 300.f * s, -10} : Vector2{0, -44},
+                            "move " + std::to_string(i));
+            blocks.push_back(b);
+            parent = b->gameObject();
+        }
+    }
+    for (int i = 0; i < 4; ++i) blocks.push_back(Block(content->gameObject(), "loose" + std::to_string(i), {20.f + 150.f * i, -330}, "wait"));
+    const int n = static_cast<int>(blocks.size());
+
+    Renderer::Options budget = renderer->options();
+    budget.buildBudgetMs = 1e-9;  // spent at once: the minimum per frame
+    budget.minBuildsPerFrame = 1;
+    renderer->SetOptions(budget);
+    // Drawn until nothing waits; answers the frames it took after the first.
+    auto refine = [&] {
+        int frames = 0;
+        while (renderer->Refining() && frames < 4 * n) {
+            renderer->Render();
+            EXPECT_LE(renderer->lastStats().cacheBuilds, 1);
+            ++frames;
+        }
+        return frames;
+    };
+
+    // Opened: one block drawn properly, every other one as its body (no label, no field yet).
+    renderer->Render();
+    EXPECT_EQ(renderer->lastStats().cacheBuilds, 1);
+    EXPECT_EQ(renderer->lastStats().deferredBuilds, n - 1);
+    EXPECT_TRUE(renderer->Refining());
+    const Rect last = blocks[6]->worldRect();  // the bottom of the first stack: a body only
+    EXPECT_TRUE(bbtest::ColorNear(PixelAt(last.xMin() + 8, last.yMin() + 22), Color(0.25f, 0.55f, 0.95f, 1)))
+        << "a block waiting for its picture shows its body";
+    // Each later frame draws one more; the blocks above a refined one stay as they are.
+    const int opened = refine();
+    EXPECT_GE(opened, n - 1);
+    EXPECT_LE(opened, n);
+    EXPECT_FALSE(renderer->Refining());
+    {
+        auto [worst, count] = Diff(Picture(), FullDrawing());
+        EXPECT_LE(worst, 4) << count << " pixels differ";
+    }
+    std::vector<uint64_t> builds;
+    for (auto* b : blocks) builds.push_back(b->GetComponent<RenderCache>()->rebuildCount());
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(builds[i], 1u) << "block " << i << " was drawn more than once";
+
+    // Zoomed out: the old pictures are shown scaled at once, then drawn anew one a frame.
+    content->SetLocalScale({0.5f, 0.5f, 1});
+    renderer->Render();
+    EXPECT_EQ(renderer->lastStats().deferredBuilds, n - 1);
+    for (auto* b : {blocks[6], blocks[13], blocks[n - 1]}) {
+        const Rect r = b->worldRect();
+        // Between the label's text and the field.
+        EXPECT_TRUE(bbtest::ColorNear(PixelAt(r.xMin() + 0.53f * r.width, r.yMin() + r.height / 2), Color(0.25f, 0.55f, 0.95f, 1)))
+            << b->gameObject()->name() << " is shown scaled";
+    }
+    const int frames = refine();
+    EXPECT_GE(frames, n - 1) << "one picture a frame";
+    EXPECT_LE(frames, n);
+    auto [worst, count] = Diff(Picture(), FullDrawing());
+    EXPECT_LE(worst, 4) << count << " pixels differ";
+    EXPECT_FALSE(renderer->Render()) << "and then nothing more";
+}
