@@ -57,6 +57,7 @@ void BM_DragStackOverWorkspace(benchmark::State& state) {
     const bool draw = state.range(1) != 0;
     const bool moving = state.range(2) != 0;
     benchsupport::FindResources();
+    benchsupport::PrivateDataDir();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);  // logging is off unless switched on, as in the app
     Scene::Current().Reset();

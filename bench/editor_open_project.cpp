@@ -75,6 +75,7 @@ void BM_OpenProject(benchmark::State& state) {
     const int blocks = static_cast<int>(state.range(0));
     const bool catalogue = state.range(1) != 0;
     benchsupport::FindResources();
+    benchsupport::PrivateDataDir();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);
     Scene::Current().Reset();

@@ -58,6 +58,7 @@ using namespace engine;
 // The editor screen opened on a fresh scene at 1280x800, connected, labels in English.
 editor::workspace::ScratchProgrammingView* OpenScreen() {
     benchsupport::FindResources("Scratch/ui/scratch_programming_view.json");
+    benchsupport::PrivateDataDir();
     editor::RegisterEditorComponents();
     Console::SetEnabled(false);
     Scene::Current().Reset();

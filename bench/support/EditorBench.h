@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "program/ProjectFormat.h"
 
@@ -22,6 +23,19 @@ inline void FindResources(const char* probe = "ui/scratch/blocks/move_item.json"
             setenv("BOTBLOCKS_RESOURCES", (p / "resources").c_str(), 1);
             return;
         }
+}
+
+// BOTBLOCKS_DATA_DIR, unless set, becomes a fresh folder of this run (removed at exit): the
+// benchmarks read no downloaded resources, settings or autosaves of the user's, and write none.
+inline void PrivateDataDir() {
+    if (std::getenv("BOTBLOCKS_DATA_DIR")) return;
+    static char dir[] = "/tmp/botblocks-bench-XXXXXX";  // no destructor: still there at exit
+    if (!mkdtemp(dir)) return;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+    setenv("BOTBLOCKS_DATA_DIR", dir, 1);
 }
 
 // Profiling one phase of a benchmark: with BENCH_PERF_PHASE=<name> and BENCH_PERF_CTL=<fifo>

@@ -881,7 +881,8 @@ struct Renderer::Impl : DrawContext {
     }
 
     // A cache over the frame's build budget: its old texture when the element is drawn at the
-    // same or a uniformly scaled size, else the element's own graphics; nested caches on top.
+    // same or a uniformly scaled size, else the first graphic of its own part (a block's body,
+    // without its labels and fields); nested caches on top.
     // It is drawn properly in a later frame.
     void DrawDeferred(GameObject* go, const Parts& p, const WalkState& st, Cached& e, const Matrix2D& m, bool inLayer) {
         ++stats.deferredBuilds;
@@ -900,7 +901,7 @@ struct Renderer::Impl : DrawContext {
             SDL_SetTextureAlphaMod(e.tex, 255);
             SDL_RenderCopyF(r, e.tex, nullptr, &dst);
         } else {
-            DrawGraphics(go, p, st);
+            DrawFirstGraphic(go, st, true);
         }
         if (old && !e.split) return;  // the texture shows the whole subtree
         WalkState s = st;
@@ -910,6 +911,22 @@ struct Renderer::Impl : DrawContext {
             s.clipped = true;
         }
         for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
+    }
+
+    // The first graphic the element's own part draws (a block's body), outside nested caches.
+    bool DrawFirstGraphic(GameObject* g, const WalkState& st, bool top) {
+        if (!g->activeInHierarchy()) return false;
+        Parts q;
+        Scan(g, q);
+        if (!q.rt || (!top && q.cache)) return false;
+        if (q.graphicCount > 0) {
+            q.graphicCount = 1;
+            DrawGraphics(g, q, st);
+            return true;
+        }
+        for (size_t i = 0; i < g->childCount(); ++i)
+            if (DrawFirstGraphic(g->GetChild(i), st, false)) return true;
+        return false;
     }
 
     // Caches shown approximately last frame are due now. Their textures count as stale, and

@@ -57,10 +57,10 @@ public:
         bool partialRedraw = true;   // redraw the changed area only
         bool culling = true;         // skip subtrees outside the clip and the screen
         // Time a frame may spend drawing cached subtrees anew (0: no limit; walking the tree and
-        // copying textures do not count). Over it, after at
-        // least `minBuildsPerFrame`, a cache that needs drawing shows its old texture (scaled
-        // when the zoom changed) or, without one, its element's own graphics with the nested
-        // caches on top; it is drawn properly in a later frame. A zoom over thousands of
+        // copying textures do not count). Over it, after at least `minBuildsPerFrame`, a cache
+        // that needs drawing shows its old texture (scaled when the zoom changed) or, without
+        // one, the first graphic of its own part (a block's body, without labels and fields),
+        // nested caches on top; it is drawn properly in a later frame. A zoom over thousands of
         // blocks so keeps the frame short and refines over the next frames.
         double buildBudgetMs = 0;
         int minBuildsPerFrame = 16;
