@@ -324,6 +324,7 @@ void BM_EditorSession(benchmark::State& state) {
         view->mainContent->SetAnchoredPosition(contentHome);
         view->LoadProject({});
         for (int i = 0; i < 3; ++i) frame();
+        Scene::Current().ReleaseDestroyed();  // the last program's blocks, freed over frames
         const size_t heap0 = HeapInUse();
 
         const auto t0 = std::chrono::steady_clock::now();

@@ -42,6 +42,19 @@ void Scene::Reset() {
     _startQueue.clear();
     _pendingObjects.clear();
     _pendingComponents.clear();
+    ReleaseDestroyed();
+}
+
+void Scene::ReleaseDestroyed() { Release(_released.size()); }
+
+void Scene::Release(size_t count) {
+    // A destructor may free more (what it held), never queue: the end is read once.
+    const size_t end = std::min(_released.size(), _releasedFrom + count);
+    for (; _releasedFrom < end; ++_releasedFrom) _released[_releasedFrom].reset();
+    if (_releasedFrom == _released.size()) {
+        _released.clear();
+        _releasedFrom = 0;
+    }
 }
 
 GameObject* Scene::Find(const std::string& nameOrPath) const {
@@ -161,6 +174,7 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::ProcessDestroyed() {
+    Release(RELEASE_PER_FRAME);  // what earlier frames tore down
     // Destroy may be called from OnDestroy: loop until nothing is pending.
     while (!_pendingComponents.empty() || !_pendingObjects.empty()) {
         std::vector<std::weak_ptr<Component>> comps;
@@ -209,6 +223,7 @@ void Scene::DestroyComponentNow(Component* c) {
         auto& v = go->_components;
         v.erase(std::remove_if(v.begin(), v.end(), [&](auto& sp) { return sp.get() == c; }), v.end());
     }
+    if (keep) _released.push_back(std::move(keep));
 }
 
 void Scene::DestroyObjectNow(GameObject* go) {
@@ -237,6 +252,7 @@ void Scene::DestroyObjectNow(GameObject* go) {
         keep = DetachRoot(go);
     }
     go->_children.clear();
+    if (keep) _released.push_back(std::move(keep));
 }
 
 }  // namespace engine

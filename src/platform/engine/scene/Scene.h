@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Object;
 class GameObject;
 class Component;
 
@@ -17,6 +18,13 @@ public:
 
     // Destroys every object immediately, calling OnDisable/OnDestroy.
     void Reset();
+    // Frees at once what destroyed objects and components still hold (see ProcessDestroyed).
+    void ReleaseDestroyed();
+    size_t DestroyedNotReleased() const { return _released.size() - _releasedFrom; }
+    // Destroyed objects and components freed per frame: their teardown (OnDisable, OnDestroy,
+    // leaving the tree) happens in the frame of Destroy; their memory is given back over the
+    // next frames, oldest first, so deleting thousands of blocks does not stall one frame.
+    static constexpr size_t RELEASE_PER_FRAME = 4096;
 
     const std::vector<std::shared_ptr<GameObject>>& roots() const { return _roots; }
     // First object with this name anywhere (depth first), or a slash path from a root.
@@ -51,6 +59,10 @@ private:
     std::vector<std::weak_ptr<GameObject>> _pendingObjects;
     std::vector<std::weak_ptr<Component>> _pendingComponents;
     bool _compact = false;
+    // Torn down, waiting to be freed (oldest first, from _releasedFrom).
+    std::vector<std::shared_ptr<Object>> _released;
+    size_t _releasedFrom = 0;
+    void Release(size_t count);
 
     void AddRoot(std::shared_ptr<GameObject> go);
     std::shared_ptr<GameObject> DetachRoot(GameObject* go);

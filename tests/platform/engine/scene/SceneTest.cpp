@@ -106,6 +106,63 @@ TEST_F(SceneTest, DestroyTakesEffectAtEndOfFrame) {
     EXPECT_EQ(g_log.back(), "d.OnDestroy");
 }
 
+// Deleting a large subtree: torn down in the frame of Destroy (OnDestroy, out of the tree, weak
+// references none), its memory freed over the next frames in the order it was torn down; Reset
+// frees the rest at once.
+class Freed : public Component {
+public:
+    explicit Freed(int id) : id(id) {}
+    ~Freed() override { freed.push_back(id); }
+    void OnDestroy() override { torn.push_back(id); }
+    int id;
+    static inline std::vector<int> freed, torn;
+};
+
+TEST_F(SceneTest, ATornDownSubtreeIsFreedOverTheNextFramesInTheOrderItWasTornDown) {
+    const int n = static_cast<int>(Scene::RELEASE_PER_FRAME);  // n objects and n components
+    auto build = [n](const std::string& name) {
+        auto* root = GameObject::Create(name);
+        GameObject* parent = root;
+        for (int i = 0; i < n; ++i) {
+            auto* go = GameObject::Create(name + std::to_string(i), i % 4 == 0 ? root : parent);  // short stacks
+            go->AddComponent<Freed>(i);
+            parent = go;
+        }
+        return root;
+    };
+    Freed::freed.clear();
+    Freed::torn.clear();
+    GameObject* root = build("b");
+    std::vector<WeakRef<Freed>> refs;
+    for (auto* f : root->GetComponentsInChildren<Freed>(true)) refs.emplace_back(f);
+    FrameLoop::Main().Step(0.02);
+    GameObject::Destroy(root);
+    FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(Freed::torn.size(), static_cast<size_t>(n));
+    EXPECT_TRUE(std::none_of(refs.begin(), refs.end(), [](const WeakRef<Freed>& r) { return static_cast<bool>(r); }));
+    EXPECT_EQ(Scene::Current().Find("b7"), nullptr);
+    EXPECT_TRUE(Freed::freed.empty()) << "nothing freed in the frame of the teardown";
+    EXPECT_EQ(Scene::Current().DestroyedNotReleased(), static_cast<size_t>(2 * n + 1));
+
+    FrameLoop::Main().Step(0.02);
+    EXPECT_GT(Freed::freed.size(), 0u);
+    EXPECT_LE(Scene::Current().DestroyedNotReleased(), static_cast<size_t>(n + 1)) << "a frame frees at most its share";
+    for (int i = 0; i < 4 && Scene::Current().DestroyedNotReleased() > 0; ++i) FrameLoop::Main().Step(0.02);
+    EXPECT_EQ(Scene::Current().DestroyedNotReleased(), 0u);
+    EXPECT_EQ(Freed::freed, Freed::torn);
+
+    // Torn down and not freed yet: Reset frees it at once.
+    Freed::freed.clear();
+    Freed::torn.clear();
+    GameObject::Destroy(build("c"));
+    FrameLoop::Main().Step(0.02);
+    EXPECT_TRUE(Freed::freed.empty());
+    Scene::Current().Reset();
+    EXPECT_EQ(Scene::Current().DestroyedNotReleased(), 0u);
+    EXPECT_EQ(Freed::freed, Freed::torn);
+    EXPECT_EQ(Freed::freed.size(), static_cast<size_t>(n));
+}
+
 TEST_F(SceneTest, DestroyingParentDestroysChildrenFirst) {
     auto* parent = GameObject::Create("parent");
     parent->AddComponent<Probe>("parent");
