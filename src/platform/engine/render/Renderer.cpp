@@ -186,7 +186,10 @@ struct Renderer::Impl : DrawContext {
             if (dst.w <= 0 || dst.h <= 0) return;
             if (!tex) {
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                // Opaque: a plain write (the software renderer blends pixel by pixel).
+                if (c.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
                 SDL_RenderFillRectF(r, &dst);
+                if (c.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                 return;
             }
             SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
