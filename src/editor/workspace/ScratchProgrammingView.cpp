@@ -25,6 +25,7 @@
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Delegate.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
@@ -161,7 +162,11 @@ void ScratchProgrammingView::Awake() {
             });
     engine::Input::onApplicationPause().Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::OnApplicationPause));
 
-    if (instructionRoot) blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
+    if (instructionRoot) {
+        blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
+        // The snap areas keep to the block root's coordinates: zooming and panning move none.
+        engine::Physics2D::SetSpace(instructionRoot, true);
+    }
     if (auto* pad = numpad::Numpad::Create(gameObject())) _keypad = std::make_unique<NumpadKeypad>(pad);
     EnsureHeadBlock();
     PlaceWorkspaceTools();

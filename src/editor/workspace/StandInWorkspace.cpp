@@ -3,6 +3,7 @@
 #include "editor/blocks/BlockDrawing.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
+#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -10,7 +11,15 @@ namespace editor::workspace {
 
 void StandInWorkspace::Awake() {
     if (deleteAreaRect) deleteAreaRect->gameObject()->SetActive(false);
-    if (blockRootRect) blocks::BlockDrawing::MakeBlockLayer(blockRootRect->gameObject());
+}
+
+// Here rather than in Awake: a workspace built in code gets its fields after Awake.
+void StandInWorkspace::Start() {
+    if (blockRootRect) {
+        blocks::BlockDrawing::MakeBlockLayer(blockRootRect->gameObject());
+        // The snap areas keep to the block root's coordinates: zooming and panning move none.
+        engine::Physics2D::SetSpace(blockRootRect, true);
+    }
 }
 
 void StandInWorkspace::Transfer(engine::PrefabArchive& a) {

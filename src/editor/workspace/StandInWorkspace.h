@@ -40,6 +40,7 @@ public:
     engine::Camera* uiCamera() override { return camera; }
 
     void Awake() override;
+    void Start() override;
     void Transfer(engine::PrefabArchive& a);
 };
 

@@ -7,6 +7,7 @@
 #include "editor/drag/InstructionItemDrag.h"
 #include "editor/kinds/AdditionInstructionItem.h"
 #include "editor/support/EditorTest.h"
+#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -299,5 +300,35 @@ TEST_F(SnapAndDragTest, SnappingWorksTheSameOnAZoomedWorkspace) {
         for (auto* blk : BlocksOnRoot()) engine::GameObject::Destroy(blk->gameObject());
         Frames(1);
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(SnapAndDragTest, ZoomingThePlacedBlocksReadsNoSnapAreaAndABlockFromThePaletteStillSnaps) {
+    auto* a = Place("move_item", 100, 20);
+    auto* b = Place("move_item", 100, 220);
+    Frames(1);
+    Carry(b, BottomLeft(a) + kNudge);
+    ASSERT_EQ(a->subsequentInstructionItem(), b);
+    Frames(1);
+    const size_t touching = engine::Physics2D::TouchingPairCount();
+    // Zoomed and panned: no snap area is read again, and no contact comes or goes.
+    blockRoot->SetLocalScale({0.5f, 0.5f, 1});
+    blockRoot->SetAnchoredPosition(blockRoot->anchoredPosition() + Vector2{30, -20});
+    Frames(1);
+    EXPECT_EQ(engine::Physics2D::LastStepReadCount(), 0u);
+    EXPECT_EQ(engine::Physics2D::TouchingPairCount(), touching);
+    // A block dragged out of the palette snaps under the stack at this zoom.
+    auto* tmpl = Template("move_item", 4, 40);
+    Press(ScreenOf(tmpl, 20, 20));
+    StartDrag();
+    InstructionItemBase* copy = nullptr;
+    for (auto* blk : BlocksOnRoot())
+        if (blk != a && blk != b) copy = blk;
+    ASSERT_NE(copy, nullptr);
+    MoveTo(BottomLeft(b) + kNudge * 0.5f + Grip(copy));
+    Frames(2);
+    Release();
+    EXPECT_EQ(b->subsequentInstructionItem(), copy);
 }
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // BoxCollider2D: a 2D trigger box on a UI element. `size` and `center` are in the element's own
 // units relative to its pivot. Each enabled box is a sensor on a body that follows the element's
-// world position, rotation and scale before every physics step (see Physics2D).
+// position, rotation and scale (in the world, or in its physics space) before every physics step
+// (see Physics2D).
 //
 // Components on the box's element that implement ITriggerHandler2D hear of other boxes:
 // OnTriggerEnter2D on the first step they overlap, OnTriggerStay2D on each later step while they
@@ -36,9 +37,6 @@ public:
     bool isTrigger = true;
     uint64_t id() const { return _id; }
 
-    // Box corners in world pixels at the last physics step.
-    Rect worldBounds() const { return _worldBounds; }
-
     void OnEnable() override;
     void OnDisable() override;
     void Transfer(PrefabArchive& a);
@@ -52,7 +50,7 @@ private:
     Vector2 _halfExtents{-1, -1};
     Vector2 _bodyPos{};
     float _bodyAngle = 0;
-    Rect _worldBounds{};
+    uint32_t _space = 0;  // the space its sensor is in (0: the world)
     uint64_t _stepMark = 0;
 };
 

@@ -193,6 +193,11 @@ private:
     bool _drawExcluded = false;
     uint16_t _boxCount = 0;
     uint32_t _walkMark = 0;
+    // Physics spaces (Physics2D::SetSpace): this object's space number when it is one (0: not),
+    // and the space it lies in (0: none) as resolved in the step with walk mark `_spaceMark`.
+    uint32_t _spaceId = 0;
+    uint32_t _spaceMark = 0;
+    uint32_t _spaceOf = 0;
     uint64_t _drawVersion = 0;
     uint64_t _selfDrawVersion = 0;
     uint64_t _layerVersion = 0;

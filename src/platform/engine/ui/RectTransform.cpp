@@ -39,7 +39,7 @@ RectTransform* RectTransform::Create(const std::string& name, RectTransform* par
 
 void RectTransform::Awake() { Touch(); }
 
-void (*RectTransform::onTouched)(RectTransform*) = nullptr;
+void (*RectTransform::onTouched)(RectTransform*, bool) = nullptr;
 
 uint64_t RectTransform::RecomputeCount() { return g_recomputes; }
 
@@ -58,7 +58,7 @@ void RectTransform::Touch(bool placementOnly) {
         else
             GameObject::DrawSequenceBump();
     }
-    if (onTouched) onTouched(this);
+    if (onTouched) onTouched(this, placementOnly);
 }
 
 #define BB_RT_SETTER(Name, field, Type, placement) \

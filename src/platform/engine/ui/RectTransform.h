@@ -89,8 +89,11 @@ public:
     void Awake() override;
 
     // Called after any setter changed this element (physics re-reads the boxes below it).
-    static void (*onTouched)(RectTransform*);
-    // Physics bookkeeping: the step in which this element was last queued as moved.
+    // `placementOnly`: only position, scale, rotation or z changed, not the size, anchors, pivot
+    // or the driven rect (nothing below moved relative to the element).
+    static void (*onTouched)(RectTransform*, bool placementOnly);
+    // Physics bookkeeping: the step in which this element was last queued as moved, times two,
+    // plus one when it was queued for a change that is not placement only.
     uint64_t movedMark = 0;
     // Renderer bookkeeping: the subtree's bounds and where it was drawn in the last frame.
     struct DrawRecord {
