@@ -58,6 +58,7 @@ public:
     void OnKeyDown(const KeyEventData& k) override;
     void OnTextInput(const std::string& utf8) override;
     void Awake() override;
+    unsigned UpdateMask() const override { return kUpdate; }  // its own animation each frame
     void Update() override;
     void Transfer(PrefabArchive& a);
 

@@ -1,6 +1,7 @@
 #include "platform/engine/ui/Selectable.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/scene/PrefabArchive.h"
 #include "platform/engine/time/FrameLoop.h"
@@ -93,10 +94,79 @@ void Selectable::Update() {
     ApplyState(s);
 }
 
+// The enabled selectables, and those enabled since the last sweep. Raw pointers: a selectable
+// leaves both lists when it is disabled, destroyed or freed.
+struct SelectableSweep {
+    std::vector<Selectable*> live, fresh;
+    uint64_t groups = ~0ull, tree = ~0ull;  // versions at the last full sweep
+    uint64_t hook = 0;
+    static constexpr size_t NONE = static_cast<size_t>(-1);
+
+    static SelectableSweep& Get() {
+        // Never destroyed: widgets freed at exit still leave it.
+        static SelectableSweep* s = [] {
+            auto* sweep = new SelectableSweep;
+            FrameLoop::Main().AddResetListener([sweep] { sweep->hook = 0; });
+            return sweep;
+        }();
+        if (!s->hook) s->hook = FrameLoop::Main().AddHook(LoopPhase::Update, [] { Get().Run(); });
+        return *s;
+    }
+
+    static void Add(std::vector<Selectable*>& v, size_t Selectable::*slot, Selectable* sel) {
+        if (sel->*slot != NONE) return;
+        sel->*slot = v.size();
+        v.push_back(sel);
+    }
+    static void Drop(std::vector<Selectable*>& v, size_t Selectable::*slot, Selectable* sel) {
+        const size_t at = sel->*slot;
+        if (at == NONE) return;
+        if (at < v.size() && v[at] == sel) {
+            v[at] = v.back();
+            v[at]->*slot = at;
+            v.pop_back();
+        }
+        sel->*slot = NONE;
+    }
+
+    void Run() {
+        const uint64_t g = CanvasGroup::InteractionVersion(), t = GameObject::HierarchyVersion();
+        const bool all = g != groups || t != tree;
+        groups = g;
+        tree = t;
+        std::vector<Selectable*>& due = all ? live : fresh;
+        // One at a time from the end: a state applied may enable or disable widgets (they join
+        // or leave the lists); each is looked at once.
+        std::vector<Selectable*> order(due.begin(), due.end());
+        for (Selectable* sel : fresh) sel->_freshSlot = NONE;
+        fresh.clear();
+        for (Selectable* sel : order)
+            if (sel->_liveSlot != NONE) sel->Update();
+    }
+};
+
+void Selectable::OnEnable() {
+    auto& sweep = SelectableSweep::Get();
+    SelectableSweep::Add(sweep.live, &Selectable::_liveSlot, this);
+    SelectableSweep::Add(sweep.fresh, &Selectable::_freshSlot, this);
+}
+
+void Selectable::Leave() {
+    if (_liveSlot == SelectableSweep::NONE && _freshSlot == SelectableSweep::NONE) return;
+    auto& sweep = SelectableSweep::Get();
+    SelectableSweep::Drop(sweep.live, &Selectable::_liveSlot, this);
+    SelectableSweep::Drop(sweep.fresh, &Selectable::_freshSlot, this);
+}
+
+Selectable::~Selectable() { Leave(); }
+
 void Selectable::OnDisable() {
     _pressed = false;
     _hover = false;
+    Leave();
 }
+
+void Selectable::OnDestroy() { Leave(); }
 
 void Selectable::RefreshState(bool force) {
     State s = currentState();

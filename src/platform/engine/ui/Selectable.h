@@ -32,10 +32,17 @@ public:
     std::string styleClass = "button";
     bool useStyleColors = true;
 
-    unsigned UpdateMask() const override { return kUpdate; }
+    // No per-frame call: one sweep a frame (the loop's Update phase) looks at every enabled
+    // selectable only when an interaction group or the hierarchy changed, and at those enabled
+    // since; a frame in which neither happened costs nothing however many widgets are placed.
+    unsigned UpdateMask() const override { return 0; }
     void Awake() override;
+    // Works out the shown state again if a group or the hierarchy changed since it last did.
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
+    ~Selectable() override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
     void OnPointerEnter(PointerEventData& e) override;
@@ -55,6 +62,12 @@ protected:
     bool _applied = false;
     // Group and hierarchy versions the shown state was worked out at (Update skips when both hold).
     uint64_t _seenInteraction = ~0ull, _seenHierarchy = ~0ull;
+
+private:
+    friend struct SelectableSweep;
+    // In the sweep's lists while enabled (and, until the next sweep, in those enabled since).
+    size_t _liveSlot = static_cast<size_t>(-1), _freshSlot = static_cast<size_t>(-1);
+    void Leave();
 };
 
 }  // namespace engine

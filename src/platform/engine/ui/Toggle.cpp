@@ -48,10 +48,12 @@ void Toggle::Awake() {
 }
 
 void Toggle::OnEnable() {
+    Selectable::OnEnable();
     if (auto* g = _group.get()) g->RegisterToggle(this);
 }
 
 void Toggle::OnDestroy() {
+    Selectable::OnDestroy();
     if (auto* g = _group.get()) g->UnregisterToggle(this);
 }
 

@@ -33,6 +33,7 @@ public:
 
     void OnPointerClick(PointerEventData& e) override;
     void Awake() override;
+    unsigned UpdateMask() const override { return kUpdate; }  // its own animation each frame
     void Update() override;
     void OnEnable() override;
     void OnDestroy() override;

@@ -99,6 +99,51 @@ TEST_F(WidgetTest, ButtonShowsTheDisabledLookOfTheGroupsAboveIt) {
     EXPECT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.normal")) << "a switched-off group";
 }
 
+// Widgets are looked at only in frames in which a group or the hierarchy changed (then all of
+// them), and once when enabled: a quiet frame costs nothing for thousands of placed widgets.
+class CountedButton : public Button {
+public:
+    void Update() override {
+        ++calls;
+        Button::Update();
+    }
+    static inline int calls = 0;
+};
+
+TEST_F(WidgetTest, WidgetsAreLookedAtOnlyWhenAGroupOrTheHierarchyChanged) {
+    auto* panel = GameObject::Create("panel", canvas->gameObject());
+    panel->AddComponent<RectTransform>();
+    auto make = [&](const std::string& name) {
+        auto* go = GameObject::Create(name, panel);
+        go->AddComponent<RectTransform>()->SetSizeDelta({40, 20});
+        go->AddComponent<Image>();
+        return go->AddComponent<CountedButton>();
+    };
+    constexpr int n = 500;
+    std::vector<CountedButton*> buttons;
+    for (int i = 0; i < n; ++i) buttons.push_back(make("b" + std::to_string(i)));
+    Frames(2);
+    CountedButton::calls = 0;
+    Frames(3);
+    EXPECT_EQ(CountedButton::calls, 0) << "quiet frames";
+
+    panel->AddComponent<CanvasGroup>()->interactable = false;
+    Frames(1);
+    EXPECT_EQ(CountedButton::calls, n);
+    for (auto* b : buttons) ASSERT_EQ(b->targetGraphic->color(), UiStyle::GetColor("button.disabled"));
+
+    CountedButton::calls = 0;
+    CountedButton* late = make("late");
+    Frames(2);
+    EXPECT_EQ(CountedButton::calls, 1) << "only the one enabled";
+    EXPECT_EQ(late->targetGraphic->color(), UiStyle::GetColor("button.disabled"));
+    late->gameObject()->SetActive(false);
+    late->gameObject()->SetActive(true);
+    CountedButton::calls = 0;
+    Frames(1);
+    EXPECT_EQ(CountedButton::calls, 1);
+}
+
 TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     auto* group = canvas->gameObject()->AddComponent<ToggleGroup>();
     std::vector<Toggle*> t;
