@@ -3,6 +3,7 @@
 // Add appends; Remove takes out the last occurrence of an equal delegate; Invoke calls every
 // delegate of a snapshot taken when it starts, so handlers may add and remove during a call.
 // Add and Remove replace the list as a whole under a lock, so any thread may use them.
+// Empty lists share one snapshot.
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,7 +21,7 @@ public:
     using DelegateType = Delegate<R(Args...)>;
     using Snapshot = std::shared_ptr<const std::vector<DelegateType>>;
 
-    CallbackList() : _list(std::make_shared<const std::vector<DelegateType>>()) {}
+    CallbackList() : _list(EmptyList()) {}
     CallbackList(const CallbackList&) = delete;
     CallbackList& operator=(const CallbackList&) = delete;
 
@@ -36,6 +37,10 @@ public:
         std::lock_guard lock(_mutex);
         for (size_t i = _list->size(); i-- > 0;) {
             if ((*_list)[i] == d) {
+                if (_list->size() == 1) {
+                    _list = EmptyList();
+                    return true;
+                }
                 auto next = std::make_shared<std::vector<DelegateType>>(*_list);
                 next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
                 _list = std::move(next);
@@ -54,7 +59,7 @@ public:
 
     void Clear() {
         std::lock_guard lock(_mutex);
-        _list = std::make_shared<const std::vector<DelegateType>>();
+        _list = EmptyList();
     }
 
     bool Empty() const { return GetSnapshot()->empty(); }
@@ -75,6 +80,12 @@ public:
     CallbackList& operator-=(const DelegateType& d) { Remove(d); return *this; }
 
 private:
+    // Every empty list shares one snapshot: most lists (a widget's, a block's) hold one delegate
+    // or none, and each empty list of its own was an allocation.
+    static const Snapshot& EmptyList() {
+        static const Snapshot empty = std::make_shared<const std::vector<DelegateType>>();
+        return empty;
+    }
     mutable std::mutex _mutex;
     Snapshot _list;
 };
