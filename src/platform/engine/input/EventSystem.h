@@ -73,7 +73,7 @@ public:
     static bool HasHandler(GameObject* go) {
         if (!go || !go->activeInHierarchy()) return false;
         for (auto& c : go->components())
-            if (!c->IsDestroyed() && c->enabled() && dynamic_cast<I*>(c.get())) return true;
+            if (!c->IsDestroyed() && c->enabled() && GameObject::As<I>(c.get())) return true;
         return false;
     }
     // Calls fn on every enabled component of `go` implementing I; false when there was none.
@@ -84,7 +84,7 @@ public:
         bool any = false;
         for (auto& c : comps) {
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (auto* h = dynamic_cast<I*>(c.get())) {
+            if (auto* h = GameObject::As<I>(c.get())) {
                 any = true;
                 fn(*h);
             }

@@ -88,7 +88,7 @@ void Deliver(BoxCollider2D* self, BoxCollider2D* other, Report kind, Live&& live
     auto comps = go->components();
     for (auto& c : comps) {
         if (c->IsDestroyed() || !c->enabled() || !keepOther || !live()) continue;
-        auto* h = dynamic_cast<ITriggerHandler2D*>(c.get());
+        auto* h = GameObject::As<ITriggerHandler2D>(c.get());
         if (!h) continue;
         switch (kind) {
             case Report::Enter: h->OnTriggerEnter2D(other); break;

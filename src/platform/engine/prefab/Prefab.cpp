@@ -299,7 +299,7 @@ json Save(GameObject* g, const std::unordered_map<GameObject*, std::string>& pat
     }
     json comps = json::array();
     for (auto& c : g->components()) {
-        if (c->IsDestroyed() || dynamic_cast<RectTransform*>(c.get())) continue;
+        if (c->IsDestroyed() || GameObject::As<RectTransform>(c.get())) continue;
         const Component& comp = *c;
         const auto* e = ComponentRegistry::Find(typeid(comp));
         if (!e) {

@@ -57,21 +57,21 @@ void Visit(GameObject* go, Canvas* sorting, int mask, State st, std::vector<UiIt
     for (auto& sp : go->components()) {
         Component* c = sp.get();
         if (c->IsDestroyed()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
+        if (auto* g = GameObject::As<Graphic>(c)) {
             if (g->enabled()) {
                 UiItem item;
                 item.graphic = g;
                 out.push_back(item);
             }
-        } else if (auto* r = dynamic_cast<RectTransform*>(c)) {
+        } else if (auto* r = GameObject::As<RectTransform>(c)) {
             rt = r;
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+        } else if (auto* cg = GameObject::As<CanvasGroup>(c)) {
             if (cg->enabled()) group = cg;
-        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+        } else if (auto* cv = GameObject::As<Canvas>(c)) {
             if (cv->enabled()) canvas = cv;
-        } else if (auto* m = dynamic_cast<RectMask2D*>(c)) {
+        } else if (auto* m = GameObject::As<RectMask2D>(c)) {
             masks = masks || m->enabled();
-        } else if (auto* mk = dynamic_cast<Mask*>(c)) {
+        } else if (auto* mk = GameObject::As<Mask>(c)) {
             if (mk->enabled()) {
                 masks = true;
                 showMaskGraphic = mk->showMaskGraphic;
@@ -184,9 +184,9 @@ Rect UiTree::SubtreeLocalBounds(GameObject* go, RectTransform* rt) {
         for (auto& sp : go->components()) {
             Component* c = sp.get();
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c)) own = BoundsUnion(own, g->DrawBounds(rect));
-            else if (dynamic_cast<RectMask2D*>(c) || dynamic_cast<Mask*>(c)) masks = true;
-            else if (auto* sh = dynamic_cast<Shadow*>(c)) { shadow = sh->effectDistance; hasShadow = true; }
+            if (auto* g = GameObject::As<Graphic>(c)) own = BoundsUnion(own, g->DrawBounds(rect));
+            else if (GameObject::As<RectMask2D>(c) || GameObject::As<Mask>(c)) masks = true;
+            else if (auto* sh = GameObject::As<Shadow>(c)) { shadow = sh->effectDistance; hasShadow = true; }
         }
         if (hasShadow && !BoundsEmpty(own)) own = BoundsUnion(own, Rect(own.x + shadow.x, own.y + shadow.y, own.width, own.height));
         Rect kids(0, 0, -1, -1);
