@@ -117,6 +117,11 @@ struct Renderer::Impl : DrawContext {
         float lastTx = 0, lastTy = 0;  // where it was copied last
         bool approximate = false;      // copied at a rounded offset while moving
         bool split = false;            // caches: nested cache boundaries left out, drawn on top
+        // Split caches: the nested boundaries in drawing order, while the subtree's draw version
+        // holds and nothing between changes opacity or clipping (else walked each time).
+        std::vector<GameObject*> nested;
+        uint64_t nestedVersion = 0;
+        bool nestedInLayer = false, nestedListed = false;
     };
     std::unordered_map<uint64_t, Cached> cached;
     std::vector<WeakRef<RenderCache>> approximate;
@@ -874,7 +879,7 @@ struct Renderer::Impl : DrawContext {
                 s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
                 s.clipped = true;
             }
-            for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
+            DrawNestedOf(e, go, s, inLayer);
         }
         return true;
     }
@@ -913,7 +918,7 @@ struct Renderer::Impl : DrawContext {
             s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
             s.clipped = true;
         }
-        for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), s, inLayer);
+        DrawNestedOf(e, go, s, inLayer);
     }
 
     // The first graphic the element's own part draws (a block's body), outside nested caches.
@@ -948,6 +953,41 @@ struct Renderer::Impl : DrawContext {
             else
                 rc->gameObject()->MarkDrawDirty();
         }
+    }
+
+    // The nested cache boundaries below a split cache element, drawn on top of its texture: from
+    // the list kept while nothing in the subtree changed, else by a walk.
+    void DrawNestedOf(Cached& e, GameObject* go, const WalkState& st, bool inLayer) {
+        const uint64_t v = go->drawVersion();
+        if (e.nestedVersion != v || e.nestedInLayer != inLayer) {
+            e.nested.clear();
+            e.nestedListed = true;
+            for (size_t i = 0; i < go->childCount() && e.nestedListed; ++i) e.nestedListed = ListNested(go->GetChild(i), inLayer, e.nested);
+            e.nestedVersion = v;
+            e.nestedInLayer = inLayer;
+        }
+        if (!e.nestedListed) {
+            for (size_t i = 0; i < go->childCount(); ++i) DrawNested(go->GetChild(i), st, inLayer);
+            return;
+        }
+        for (GameObject* g : e.nested) Visit(g, st, false, false, inLayer);
+    }
+
+    // DrawNested's walk, gathering the boundaries; false when an element between has opacity,
+    // clipping or its own canvas (those are applied on the way, so the walk is kept).
+    bool ListNested(GameObject* g, bool inLayer, std::vector<GameObject*>& out) {
+        if (!g->activeInHierarchy() || (inLayer && g->drawExcluded())) return true;
+        Parts q;
+        Scan(g, q);
+        if (q.canvas) return false;
+        if (q.rt && q.cache) {
+            out.push_back(g);
+            return true;
+        }
+        if (q.group || q.masks) return false;
+        for (size_t i = 0; i < g->childCount(); ++i)
+            if (!ListNested(g->GetChild(i), inLayer, out)) return false;
+        return true;
     }
 
     // The nested cache boundaries below a split cache, with the opacity and clipping of the

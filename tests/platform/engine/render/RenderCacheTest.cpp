@@ -87,6 +87,13 @@ protected:
         return px;
     }
 
+    // The last frame against the same frame drawn with every saving off: the picture is taken
+    // first (as arguments of one call, the full drawing could be drawn before it).
+    std::pair<int, int> AgainstFullDrawing() {
+        auto shown = Picture();
+        return Diff(shown, FullDrawing());
+    }
+
     // Largest difference of a channel, and how many pixels differ by more than 2 levels.
     static std::pair<int, int> Diff(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         int worst = 0, count = 0;
@@ -222,7 +229,7 @@ TEST_F(RenderCacheTest, ALongNestedStackKeepsEachBlockInItsOwnTextureAndDrawsLik
     renderer->Render();
     auto* top = blocks[0]->GetComponent<RenderCache>();
     EXPECT_EQ(top->rebuildCount(), 1u) << "the top block has a texture of its own part";
-    auto [worst, count] = Diff(Picture(), FullDrawing());
+    auto [worst, count] = AgainstFullDrawing();
     EXPECT_LE(worst, 4) << count << " pixels differ";
 
     // Moved by whole pixels: every texture is kept.
@@ -231,7 +238,7 @@ TEST_F(RenderCacheTest, ALongNestedStackKeepsEachBlockInItsOwnTextureAndDrawsLik
     blocks[0]->SetAnchoredPosition({77, -31});
     ASSERT_TRUE(renderer->Render());
     for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->GetComponent<RenderCache>()->rebuildCount(), builds[i]) << i;
-    auto [worst2, count2] = Diff(Picture(), FullDrawing());
+    auto [worst2, count2] = AgainstFullDrawing();
     EXPECT_LE(worst2, 4) << count2 << " pixels differ";
 
     // A change inside the third block, and the second block's ring shown over its neighbours:
@@ -241,8 +248,22 @@ TEST_F(RenderCacheTest, ALongNestedStackKeepsEachBlockInItsOwnTextureAndDrawsLik
     ASSERT_TRUE(renderer->Render());
     EXPECT_GT(blocks[2]->GetComponent<RenderCache>()->rebuildCount(), builds[2]);
     EXPECT_EQ(blocks[4]->GetComponent<RenderCache>()->rebuildCount(), builds[4]) << "below the change: kept";
-    auto [worst3, count3] = Diff(Picture(), FullDrawing());
+    auto [worst3, count3] = AgainstFullDrawing();
     EXPECT_LE(worst3, 4) << count3 << " pixels differ";
+
+    // A block put in after the first one (whose texture holds only its own part), the rest hung
+    // below it; then a block taken out and one hidden: each block draws what is nested in it now.
+    auto* inserted = Block(blocks[0]->gameObject(), "inserted", {0, -44}, "wait 等待");
+    blocks[1]->gameObject()->SetParent(inserted->gameObject());
+    ASSERT_TRUE(renderer->Render());
+    auto [worst4, count4] = AgainstFullDrawing();
+    EXPECT_LE(worst4, 4) << count4 << " pixels differ after the insert";
+    blocks[4]->gameObject()->SetParent(canvas->gameObject());
+    blocks[4]->SetAnchoredPosition({420, -60});
+    blocks[6]->gameObject()->SetActive(false);
+    ASSERT_TRUE(renderer->Render());
+    auto [worst5, count5] = AgainstFullDrawing();
+    EXPECT_LE(worst5, 4) << count5 << " pixels differ after a block left and one was hidden";
 }
 
 TEST_F(RenderCacheTest, AFrameThatRedrawsOneChangedAreaGivesTheFullRedrawScreenshot) {
@@ -286,13 +307,13 @@ TEST_F(RenderCacheTest, PartsNeverShownDoNotTurnASmallChangeIntoAWholeRedraw) {
     blocks[1]->gameObject()->Find("label")->GetComponent<Text>()->SetText("changed");
     ASSERT_TRUE(renderer->Render());
     EXPECT_LT(renderer->lastStats().redrawnPixels, static_cast<int64_t>(width) * height / 10);
-    auto [worst, count] = Diff(Picture(), FullDrawing());
+    auto [worst, count] = AgainstFullDrawing();
     EXPECT_EQ(count, 0);
     EXPECT_LE(worst, 2);
 
     hidden->gameObject()->SetActive(true);
     ASSERT_TRUE(renderer->Render());
-    auto [worst2, count2] = Diff(Picture(), FullDrawing());
+    auto [worst2, count2] = AgainstFullDrawing();
     EXPECT_EQ(count2, 0);
     EXPECT_LE(worst2, 2);
 }
@@ -432,7 +453,7 @@ TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheF
     EXPECT_LE(opened, n);
     EXPECT_FALSE(renderer->Refining());
     {
-        auto [worst, count] = Diff(Picture(), FullDrawing());
+        auto [worst, count] = AgainstFullDrawing();
         EXPECT_LE(worst, 4) << count << " pixels differ";
     }
     std::vector<uint64_t> builds;
@@ -452,7 +473,7 @@ TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheF
     const int frames = refine();
     EXPECT_GE(frames, n - 1) << "one picture a frame";
     EXPECT_LE(frames, n);
-    auto [worst, count] = Diff(Picture(), FullDrawing());
+    auto [worst, count] = AgainstFullDrawing();
     EXPECT_LE(worst, 4) << count << " pixels differ";
     EXPECT_FALSE(renderer->Render()) << "and then nothing more";
 }
