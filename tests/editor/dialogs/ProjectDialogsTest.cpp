@@ -205,8 +205,9 @@ TEST_F(ProjectDialogsTest, LongPressNeedsOneSecondAndItsReleaseOpensNothing) {
     SaveDirect("Robot", ChainProject({1001}));
     OpenProjectView* v = OpenProjectView::Open();
     Frames(2);
+    engine::WeakRef<OpenProjectView> first(v);
     Press(Item(v, "Robot")->gameObject(), 0.9);
-    EXPECT_FALSE(v->IsFileOperationRootShown());
+    EXPECT_FALSE(first && first->IsFileOperationRootShown());  // the dialog closes as it opens the project
     EXPECT_EQ(workspace->opened.size(), 1u);  // a short press is a tap: opened at once
 
     workspace->current = ChainProject({});
@@ -245,10 +246,10 @@ TEST_F(ProjectDialogsTest, CopyProposesTheNameWithOneAppended) {
 TEST_F(ProjectDialogsTest, HeadOnlyWorkspaceOpensAtOnce) {
     const std::string text = ChainProject({1001});
     SaveDirect("Robot", text);
-    OpenProjectView* v = OpenProjectView::Open();
+    engine::WeakRef<OpenProjectView> v(OpenProjectView::Open());
     Frames(2);
-    Tap(Item(v, "Robot"));
-    EXPECT_FALSE(v->IsCurrentSaveRootShown());
+    Tap(Item(v.get(), "Robot"));
+    EXPECT_FALSE(v && v->IsCurrentSaveRootShown());
     EXPECT_EQ(workspace->opened, (std::vector<std::string>{"Robot"}));
     EXPECT_EQ(workspace->current, text);
     EXPECT_EQ(OpenView(), nullptr);

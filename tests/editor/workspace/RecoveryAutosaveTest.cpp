@@ -150,9 +150,10 @@ TEST_F(RecoveryAutosaveTest, AfterAKillDuringEditingTheRestoreOfferBringsTheLast
     ASSERT_NE(offer, nullptr);
     Frames(1);
     EXPECT_NE(offer->questionText->text().find("get it back"), std::string::npos) << offer->questionText->text();
+    engine::WeakRef<RecoveryOfferView> shown(offer);
     TapCentre(offer->restoreButton);
     Frames(2);
-    EXPECT_FALSE(offer->failureText->activeSelf());
+    EXPECT_FALSE(shown && shown->failureText->activeSelf());
     EXPECT_EQ(restored, childText);
     EXPECT_EQ(host->CaptureProjectText(), childText) << "the blocks stand where the child left them";
     EXPECT_EQ(ui::UIManager::instance()->GetView(RecoveryOfferView::PATH), nullptr);

@@ -112,6 +112,7 @@ struct Renderer::Impl : DrawContext {
             float a, b, c, d, tx, ty;
         };
         std::vector<Child> children;
+        std::vector<Rect> dirty;  // layers: areas vacated since built (world pixels)
         SDL_Texture* spare = nullptr;  // the other texture of a scrolled layer
         bool isLayer = false;
         float lastTx = 0, lastTy = 0;  // where it was copied last
@@ -125,6 +126,42 @@ struct Renderer::Impl : DrawContext {
     };
     std::unordered_map<uint64_t, Cached> cached;
     std::vector<WeakRef<RenderCache>> approximate;
+    // Areas where removed subtrees were drawn, for the next frame's changed areas; the layers
+    // keep their own (a layer not drawn this frame still has them when it next is).
+    std::vector<Rect> vacated;
+    static inline std::vector<Impl*> live;  // for the hook
+    // A subtree leaves where it was drawn: the renderer that drew it last redraws that area.
+    static void OnVacated(GameObject* go) {
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt) return;
+        const auto& rec = rt->drawRecord;
+        if (rec.frame < 0) return;
+        for (Impl* im : live)
+            if (im->id == rec.owner) im->Vacate(rec.world);
+    }
+    std::vector<uint64_t> layerSlots;
+    void Vacate(const Rect& r) {
+        if (IsEmpty(r)) return;
+        vacated.push_back(r);
+        for (size_t i = 0; i < layerSlots.size();) {
+            auto it = cached.find(layerSlots[i]);
+            if (it == cached.end() || !it->second.isLayer) {
+                layerSlots[i] = layerSlots.back();
+                layerSlots.pop_back();
+                continue;
+            }
+            auto& d = it->second.dirty;
+            if (d.size() >= 32) {  // many: one area holding them all
+                Rect u = r;
+                for (const Rect& x : d) u = Union(u, x);
+                d.assign(1, u);
+            } else {
+                d.push_back(r);
+            }
+            ++i;
+        }
+    }
+
     struct Deferred {
         WeakRef<RenderCache> cache;
         WeakRef<RenderLayer> layer;  // the layer it was drawn into, if any
@@ -710,6 +747,17 @@ struct Renderer::Impl : DrawContext {
         return scratch[depth];
     }
 
+    // Colours drawn on a transparent target carry their coverage; divided by it, a blended copy
+    // gives what drawing directly gives.
+    static void Unpremultiply(std::vector<uint32_t>& px) {
+        for (uint32_t& q : px) {
+            uint32_t a = q >> 24;
+            if (a == 0 || a == 255) continue;
+            auto un = [a](uint32_t ch) { return std::min<uint32_t>(255, (ch * 255 + a / 2) / a); };
+            q = (a << 24) | (un((q >> 16) & 0xFF) << 16) | (un((q >> 8) & 0xFF) << 8) | un(q & 0xFF);
+        }
+    }
+
     // Draws the element's subtree into a texture covering world pixels [x0, x1) x [y0, y1).
     // Opaque: drawn on a copy target as it is. Otherwise on a transparent target, read back
     // with colours divided by coverage, so that a blended copy gives what direct drawing gives.
@@ -751,12 +799,7 @@ struct Renderer::Impl : DrawContext {
             std::vector<uint32_t> px(static_cast<size_t>(tw) * th);
             ok = SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, px.data(), tw * 4) == 0;
             if (ok) {
-                for (uint32_t& q : px) {
-                    uint32_t a = q >> 24;
-                    if (a == 0 || a == 255) continue;
-                    auto un = [a](uint32_t ch) { return std::min<uint32_t>(255, (ch * 255 + a / 2) / a); };
-                    q = (a << 24) | (un((q >> 16) & 0xFF) << 16) | (un((q >> 8) & 0xFF) << 8) | un(q & 0xFF);
-                }
+                Unpremultiply(px);
                 if (!e.tex) e.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
                 ok = e.tex && SDL_UpdateTexture(e.tex, nullptr, px.data(), tw * 4) == 0;
                 if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
@@ -1160,6 +1203,83 @@ struct Renderer::Impl : DrawContext {
         return true;
     }
 
+    // A layer standing where it was whose content changed in a few places (a stack dropped,
+    // deleted or taken out, a block edited): only those areas of its texture are drawn again.
+    bool Patched(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
+                 int x0, int y0, int x1, int y1) {
+        if (!e.tex || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d || e.tx != m.tx ||
+            e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
+            e.opaque != OpaqueOver(p, st, ia))
+            return false;
+        std::vector<Rect> areas = e.dirty;
+        bool all = false;
+        const auto& rec = p.rt->drawRecord;
+        for (auto& ch : go->children())
+            if (!ch->drawExcluded()) ChangedAreas(ch.get(), &rec, areas, all);
+        if (all) return false;
+        // Whole pixels inside the texture, areas that touch drawn as one.
+        std::vector<Rect> passes;
+        for (Rect a : areas) {
+            if (!Overlaps(a, ia)) continue;
+            a = a.Intersect(ia);
+            a = Rect::MinMax(std::floor(a.xMin()), std::floor(a.yMin()), std::ceil(a.xMax()), std::ceil(a.yMax()));
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (size_t i = 0; i < passes.size(); ++i) {
+                    Rect grown(passes[i].x - 8, passes[i].y - 8, passes[i].width + 16, passes[i].height + 16);
+                    if (!Overlaps(grown, a)) continue;
+                    a = Union(a, passes[i]);
+                    passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(i));
+                    merged = true;
+                    break;
+                }
+            }
+            passes.push_back(a);
+        }
+        double area = 0;
+        for (const Rect& a : passes) area += static_cast<double>(a.width) * a.height;
+        if (passes.size() > 8 || area > 0.5 * ia.width * ia.height) return false;  // cheaper drawn whole
+        const int tw = x1 - x0, th = y1 - y0;
+        // An opaque layer is drawn into as it is; a transparent one's areas are drawn on a clear
+        // target and read back with colours divided by coverage, as Build makes it.
+        SDL_Texture* into = e.opaque ? e.tex : Scratch(views.size() - 1, tw, th);
+        if (!into) return false;
+        const bool wasLimit = limitOn;
+        const Rect wasArea = limit;
+        PushView(into, static_cast<float>(x0), static_cast<float>(y1), tw, th);
+        WalkState inner = st;
+        inner.clipped = false;
+        std::vector<uint32_t> px;
+        bool ok = true;
+        for (const Rect& pass : passes) {
+            const SDL_Rect pr{static_cast<int>(pass.xMin()) - x0, y1 - static_cast<int>(pass.yMax()), static_cast<int>(pass.width),
+                              static_cast<int>(pass.height)};
+            if (pr.w <= 0 || pr.h <= 0) continue;
+            if (!e.opaque) {
+                ApplyClip(false, {});
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+                SDL_RenderFillRect(r, &pr);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            }
+            limitOn = true;
+            limit = pass;
+            Visit(go, inner, false, true, true);  // its own picture first, then what is in the area
+            if (e.opaque) continue;
+            px.resize(static_cast<size_t>(pr.w) * pr.h);
+            ok = ok && SDL_RenderReadPixels(r, &pr, SDL_PIXELFORMAT_ARGB8888, px.data(), pr.w * 4) == 0;
+            if (!ok) break;
+            Unpremultiply(px);
+            ok = SDL_UpdateTexture(e.tex, &pr, px.data(), pr.w * 4) == 0;
+        }
+        PopView();
+        limitOn = wasLimit;
+        limit = wasArea;
+        if (!ok) return false;
+        KeepChildren(e, go);
+        return true;
+    }
+
     // The layer's bounds without its excluded children: a stack moved on top does not change
     // what the layer holds.
     Rect LayerBounds(GameObject* go, const Parts& p) {
@@ -1209,6 +1329,7 @@ struct Renderer::Impl : DrawContext {
         if (x1 <= x0 || y1 <= y0) return true;
         Rect ia = Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
         Cached& e = Slot(p.layer->slot, p.layer);
+        if (!e.isLayer) layerSlots.push_back(p.layer->slot);
         e.isLayer = true;
         e.lastUsed = frame;
         Rect rect = p.rt->rect();
@@ -1216,9 +1337,12 @@ struct Renderer::Impl : DrawContext {
                            e.d == m.d && e.tx == m.tx && e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.area == ia;
         building.push_back(p.layer);
         const bool scrolled = !fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1);
+        const bool patched = !fresh && !scrolled && Patched(e, go, p, st, m, rect, ia, x0, y0, x1, y1);
         building.pop_back();
-        if (scrolled) {
-            ++stats.layerScrolls;
+        if (scrolled || patched) {
+            if (scrolled) ++stats.layerScrolls;
+            if (patched) ++stats.layerPatches;
+            e.dirty.clear();
         } else if (!fresh) {
             bool opaque = OpaqueOver(p, st, ia);
             building.push_back(p.layer);
@@ -1228,6 +1352,7 @@ struct Renderer::Impl : DrawContext {
             p.layer->CountRebuild();
             ++stats.layerBuilds;
             KeepChildren(e, go);
+            e.dirty.clear();
             e.version = go->layerVersion();
             e.rect = rect;
             e.a = m.a;
@@ -1363,14 +1488,18 @@ struct Renderer::Impl : DrawContext {
         const bool sameFrame = drewOnce && options.skipUnchanged && w == lastW && h == lastH && bg == lastBg && sig == lastCanvases;
         if (sameFrame && seq == lastSeq) {
             stats.skipped = true;
+            vacated.clear();
             return false;
         }
         ++frame;
         // What to redraw: everything, or the changed areas of an otherwise unchanged frame.
         std::vector<Rect> areas;
         bool all = !sameFrame || !options.partialRedraw;
-        if (!all)
+        if (!all) {
+            areas = vacated;
             for (Canvas* c : canvases) ChangedAreas(c->gameObject(), nullptr, areas, all);
+        }
+        vacated.clear();
         Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
         std::vector<Rect> passes;  // separate changed areas, whole pixels
         if (!all) {
@@ -1509,9 +1638,14 @@ namespace {
 uint64_t g_rendererIds = 1;
 }
 
-Renderer::Renderer() : _impl(std::make_unique<Impl>()) { _impl->id = g_rendererIds++; }
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) {
+    _impl->id = g_rendererIds++;
+    Impl::live.push_back(_impl.get());
+    GameObject::onVacated = &Impl::OnVacated;
+}
 
 Renderer::~Renderer() {
+    Impl::live.erase(std::remove(Impl::live.begin(), Impl::live.end(), _impl.get()), Impl::live.end());
     SetAutoRender(false);
     if (g_main == this) g_main = nullptr;
 }

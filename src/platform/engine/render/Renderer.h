@@ -83,6 +83,7 @@ public:
         int cacheBuilds = 0;      // cached subtrees drawn anew
         int layerBuilds = 0;
         int layerScrolls = 0;     // layers moved by copying, only uncovered strips drawn
+        int layerPatches = 0;     // layers drawn again only where something in them changed
         int64_t redrawnPixels = 0;
         size_t cachedPixels = 0;  // held by cache and layer textures
         size_t layerPixels = 0;   // of which layers

@@ -41,6 +41,7 @@ void GameObject::MarkDrawDirtyFrom(GameObject* origin) {
 
 void GameObject::SetDrawExcluded(bool excluded) {
     if (_drawExcluded == excluded) return;
+    if (excluded && onVacated) onVacated(this);  // its picture leaves the layer
     _drawExcluded = false;
     MarkDrawDirty();  // the layer above gains or loses this subtree
     _drawExcluded = excluded;
@@ -139,6 +140,7 @@ void GameObject::SetParent(GameObject* parent) {
     for (GameObject* p = parent; p; p = p->_parent)
         if (p == this) throw std::logic_error("SetParent would make a cycle: " + _name);
     ++s_hierarchyVersion;
+    if (onVacated) onVacated(this);
     if (_parent) _parent->MarkDrawDirtyFrom(this);
     std::shared_ptr<GameObject> self;
     if (_parent) {
@@ -179,6 +181,7 @@ void GameObject::NotifyChildrenChanged() {
 
 void (*GameObject::onReparented)(GameObject*) = nullptr;
 void (*GameObject::onReparentedLayout)(GameObject*) = nullptr;
+void (*GameObject::onVacated)(GameObject*) = nullptr;
 
 size_t GameObject::GetSiblingIndex() const {
     const auto& sib = _parent ? _parent->_children : Scene::Current().roots();

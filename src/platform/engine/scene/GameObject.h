@@ -157,6 +157,9 @@ public:
     static uint64_t DrawSequence();
     // A change outside any object's subtree (a root moved): the next frame draws again.
     static void DrawSequenceBump();
+    // Called when an object's subtree leaves what it was drawn in: before it moves to another
+    // parent, is excluded from its layer, or is destroyed (renderers redraw where it was).
+    static void (*onVacated)(GameObject*);
     // Called after SetParent moved an object (physics re-reads the boxes below it).
     static void (*onReparented)(GameObject*);
     // Called first, for the rect transforms (the moved subtree is laid out anew).

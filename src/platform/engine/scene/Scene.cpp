@@ -228,6 +228,9 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyObjectNow(GameObject* go) {
     if (go->_destroyed) return;
+    // Where the top of a subtree going was drawn, told while its parts are still there.
+    const bool vacated = GameObject::onVacated && go->_parent && !go->_parent->_destroyPending;
+    if (vacated) GameObject::onVacated(go);
     go->_destroyPending = true;  // being torn down: its children leaving tell it nothing
     // Children first, last child first; then this object's components.
     auto children = go->_children;
@@ -237,7 +240,14 @@ void Scene::DestroyObjectNow(GameObject* go) {
     go->_destroyed = true;
     std::shared_ptr<GameObject> keep;
     if (go->_parent) {
-        if (!go->_parent->_destroyPending) go->_parent->MarkDrawDirty();  // a parent going too marks its own
+        // A parent going too marks its own. Else the parent's picture changed where this one
+        // was: renderers heard of that area (above), and everything above counts as changed.
+        if (!go->_parent->_destroyPending) {
+            if (vacated)
+                go->_parent->MarkDrawDirtyFrom(go);
+            else
+                go->_parent->MarkDrawDirty();
+        }
         auto& sib = go->_parent->_children;
         for (auto it = sib.begin(); it != sib.end(); ++it)
             if (it->get() == go) {

@@ -9,6 +9,7 @@
 #include "platform/engine/render/RenderLimits.h"
 #include "platform/engine/render/RenderLayer.h"
 #include "platform/engine/render/Sprite.h"
+#include "platform/engine/time/FrameLoop.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/UiStyle.h"
 #include "support/UiTestSupport.h"
@@ -192,10 +193,11 @@ TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing
     auto [worst3, count3] = Diff(rested, FullDrawing());
     EXPECT_LE(worst3, 4) << count3 << " pixels differ";
 
-    // Dropped back into the layer: it is rebuilt with the stack inside.
+    // Dropped back into the layer: its texture is drawn again where the stack now lies.
     layer->SetExcluded(stack->gameObject(), false);
     renderer->Render();
-    EXPECT_EQ(layer->rebuildCount(), builds + 1);
+    EXPECT_EQ(layer->rebuildCount(), builds);
+    EXPECT_EQ(renderer->lastStats().layerPatches, 1);
     auto shown2 = Picture();
     auto [worst2, count2] = Diff(shown2, FullDrawing());
     EXPECT_LE(worst2, 4) << count2 << " pixels differ";
@@ -476,4 +478,43 @@ TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheF
     auto [worst, count] = AgainstFullDrawing();
     EXPECT_LE(worst, 4) << count << " pixels differ";
     EXPECT_FALSE(renderer->Render()) << "and then nothing more";
+}
+
+// A layer whose content changes in a few places draws only those places of its texture again:
+// a block deleted, one taken out of the layer, one edited, one hidden, one excluded (lifted).
+TEST_F(RenderCacheTest, ALayerChangedInAFewPlacesDrawsOnlyThoseAndDrawsLikeTheFullDrawing) {
+    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
+    ws->SetAnchors({0, 0}, {1, 1});
+    ws->SetSizeDelta({-40, -40});
+    ws->gameObject()->AddComponent<Image>()->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
+    ws->gameObject()->AddComponent<RectMask2D>();
+    auto* layer = ws->gameObject()->AddComponent<RenderLayer>();
+    std::vector<RectTransform*> blocks;
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(Block(ws->gameObject(), "b" + std::to_string(i), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, "turn " + std::to_string(i)));
+    renderer->Render();
+    ASSERT_EQ(layer->rebuildCount(), 1u);
+    int step = 0;
+    auto check = [&](const char* what) {
+        ++step;
+        ASSERT_TRUE(renderer->Render()) << what;
+        EXPECT_EQ(renderer->lastStats().layerPatches, 1) << what;
+        EXPECT_EQ(layer->rebuildCount(), 1u) << what << ": the texture is kept";
+        auto [worst, count] = AgainstFullDrawing();
+        EXPECT_LE(worst, 4) << what << ": " << count << " pixels differ";
+    };
+    GameObject::Destroy(blocks[5]->gameObject());
+    FrameLoop::Main().Step(0.02);
+    check("deleted");
+    blocks[2]->gameObject()->SetParent(canvas->gameObject());
+    blocks[2]->SetAnchoredPosition({500, -350});
+    check("taken out");
+    blocks[9]->gameObject()->Find("label")->GetComponent<Text>()->SetText("wait 等待");
+    check("edited");
+    blocks[10]->gameObject()->SetActive(false);
+    check("hidden");
+    layer->SetExcluded(blocks[0]->gameObject(), true);
+    blocks[0]->SetAnchoredPosition({300, -200});
+    check("lifted out of the layer");
+    EXPECT_EQ(step, 5);
 }
