@@ -279,6 +279,7 @@ struct Session {
     double fitDeferred = 0;          // and shown approximately (over the frame's build budget)
     double openComplete = 0, fitComplete = 0;  // until every block in view is drawn properly
     double fitRefineFrames = 0, fitWorstRefine = 0;
+    double dropPatched = 0, deletePatched = 0;  // the workspace layer drawn again only where it changed
     bool snapped = false, deleted = false, fitted = false;
 };
 
@@ -377,6 +378,7 @@ void BM_EditorSession(benchmark::State& state) {
             benchsupport::PerfPhase phase("drop");
             s.drop = frame();
         }
+        s.dropPatched = renderer->lastStats().layerPatches;
         s.snapped = target->subsequentInstructionItem() == dragged;
         frame();
 
@@ -391,6 +393,7 @@ void BM_EditorSession(benchmark::State& state) {
                 renderer->Render();
             }
             s.del = Ms(std::chrono::steady_clock::now() - t1);
+            s.deletePatched = renderer->lastStats().layerPatches;
             s.deleted = TopAt(root, deleteX) == nullptr;
         }
         frame();
@@ -421,7 +424,7 @@ void BM_EditorSession(benchmark::State& state) {
     Session m;
     for (auto f : {&Session::open, &Session::dragMedian, &Session::dragP95, &Session::dragMax, &Session::drop, &Session::del, &Session::fit,
                    &Session::bytesPerBlock, &Session::boxes, &Session::touching, &Session::fitBuilds, &Session::fitDeferred, &Session::openComplete,
-                   &Session::fitComplete, &Session::fitRefineFrames, &Session::fitWorstRefine})
+                   &Session::fitComplete, &Session::fitRefineFrames, &Session::fitWorstRefine, &Session::dropPatched, &Session::deletePatched})
         m.*f = med(f);
     state.counters["blocks"] = blocks;
     state.counters["open_ms"] = m.open;
@@ -441,6 +444,8 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["fit_complete_ms"] = m.fitComplete;
     state.counters["fit_refine_frames"] = m.fitRefineFrames;
     state.counters["fit_refine_worst_ms"] = m.fitWorstRefine;
+    state.counters["drop_layer_patched"] = m.dropPatched;
+    state.counters["delete_layer_patched"] = m.deletePatched;
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

@@ -991,10 +991,18 @@ struct Renderer::Impl : DrawContext {
             RenderCache* rc = d.cache.get();
             if (!rc) continue;
             if (auto it = cached.find(rc->slot); rc->slot && it != cached.end()) it->second.version = 0;
-            if (RenderLayer* layer = d.layer.get())
+            RenderLayer* layer = d.layer.get();
+            auto* rt = rc->GetComponent<RectTransform>();
+            auto lit = layer ? cached.find(layer->slot) : cached.end();
+            if (layer && rt && lit != cached.end() && lit->second.isLayer) {
+                // The layer draws that area again (not all of itself).
+                lit->second.dirty.push_back(WorldBounds(rc->gameObject(), rt));
+                layer->gameObject()->MarkDrawDirtyFrom(rc->gameObject());
+            } else if (layer) {
                 layer->gameObject()->MarkDrawDirty();
-            else
+            } else {
                 rc->gameObject()->MarkDrawDirty();
+            }
         }
     }
 
