@@ -94,18 +94,24 @@ public:
                 std::ptrdiff_t offset = 0;
                 bool is = false;
             };
-            static thread_local Slot slots[64];
+            // Two places a type may sit in (a renderer's scan asks every T of every placed type:
+            // with one place, two types sharing it cast again each time they alternate).
+            static thread_local Slot slots[128];
             const std::type_info* type = &typeid(*c);
-            const auto key = reinterpret_cast<std::uintptr_t>(type);
-            Slot& s = slots[((key >> 4) ^ (key >> 10)) & 63];
-            if (s.type != type) {
+            const auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+            const size_t i = static_cast<size_t>(key >> 57) & ~size_t{1};
+            Slot* s = slots[i].type == type ? &slots[i] : slots[i + 1].type == type ? &slots[i + 1] : nullptr;
+            if (!s) {
+                // The first place's type moves to the second (the second's goes); the new one takes the first.
+                slots[i + 1] = slots[i];
+                s = &slots[i];
                 T* t = dynamic_cast<T*>(c);
-                s.type = type;
-                s.is = t != nullptr;
-                s.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+                s->type = type;
+                s->is = t != nullptr;
+                s->offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
             }
-            if (!s.is) return nullptr;
-            return static_cast<T*>(static_cast<void*>(reinterpret_cast<char*>(c) + s.offset));
+            if (!s->is) return nullptr;
+            return static_cast<T*>(static_cast<void*>(reinterpret_cast<char*>(c) + s->offset));
         }
     }
     template <typename T>
