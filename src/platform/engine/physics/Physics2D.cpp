@@ -220,7 +220,7 @@ void Physics2D::SetSpace(RectTransform* rt, bool on) {
 bool Physics2D::Follow(BoxCollider2D* box, uint32_t spaceId) {
     auto& w = W();
     constexpr float ppm = PIXELS_PER_METER;
-    auto* rt = box->GetComponent<RectTransform>();
+    auto* rt = RectTransform::Of(box->gameObject());
     Matrix2D m = rt ? rt->localToWorld() : Matrix2D{};
     if (const Matrix2D* toSpace = SpaceTransform(spaceId); toSpace && rt) m = *toSpace * m;
     Vector2 c = m.Apply(box->_center);

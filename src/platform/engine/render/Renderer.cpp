@@ -1412,7 +1412,7 @@ struct Renderer::Impl : DrawContext {
     // counts as a change of the whole texture.
     void ChangedAreas(GameObject* go, const RectTransform::DrawRecord* parentRec, std::vector<Rect>& out, bool& all) {
         if (all) return;
-        auto* rt = go->GetComponent<RectTransform>();
+        auto* rt = RectTransform::Of(go);
         if (!rt) {
             if (go->drawVersion() > lastSeq) all = true;  // nothing recorded to compare with
             return;

@@ -185,6 +185,10 @@ public:
     // Boxes of the physics world on this object (the world keeps the count): a walk for boxes
     // passes over the components of every other object.
     int boxCount() const { return _boxCount; }
+    // The object's layout element (its RectTransform sets itself here once awake), so that walks
+    // over thousands of objects need no component search each.
+    Component* layoutElement() const { return _layoutElement; }
+    void SetLayoutElement(Component* c) { _layoutElement = c; }
 
 private:
     friend class Physics2D;
@@ -202,6 +206,7 @@ private:
     bool _drawExcluded = false;
     uint16_t _boxCount = 0;
     uint32_t _walkMark = 0;
+    Component* _layoutElement = nullptr;
     // Physics spaces (Physics2D::SetSpace): this object's space number when it is one (0: not),
     // and the space it lies in (0: none) as resolved in the step with walk mark `_spaceMark`.
     uint32_t _spaceId = 0;

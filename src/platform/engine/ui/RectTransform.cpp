@@ -19,7 +19,7 @@ void RectTransform::MarkDirtyBelow(GameObject* top) {
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
-        if (auto* rt = go->GetComponent<RectTransform>()) {
+        if (auto* rt = Of(go)) {
             if (rt->_dirty) continue;  // and so is everything below it
             rt->_dirty = true;
         }
@@ -37,7 +37,20 @@ RectTransform* RectTransform::Create(const std::string& name, RectTransform* par
     return Create(name, parent ? parent->gameObject() : nullptr);
 }
 
-void RectTransform::Awake() { Touch(); }
+RectTransform* RectTransform::Of(const GameObject* go) {
+    if (!go) return nullptr;
+    if (auto* e = go->layoutElement()) return static_cast<RectTransform*>(e);
+    return go->GetComponent<RectTransform>();
+}
+
+void RectTransform::Awake() {
+    if (GameObject* go = gameObject(); go && !go->layoutElement()) go->SetLayoutElement(this);
+    Touch();
+}
+
+void RectTransform::OnDestroy() {
+    if (GameObject* go = gameObject(); go && go->layoutElement() == this) go->SetLayoutElement(nullptr);
+}
 
 void (*RectTransform::onTouched)(RectTransform*, bool) = nullptr;
 
@@ -97,7 +110,7 @@ RectTransform* RectTransform::FindParentRect() {
     if (p != _cachedParentGo || !_cachedParent) {
         _cachedParentGo = p;
         _cachedParent = nullptr;
-        for (GameObject* g = p; g && !_cachedParent; g = g->parent()) _cachedParent = g->GetComponent<RectTransform>();
+        for (GameObject* g = p; g && !_cachedParent; g = g->parent()) _cachedParent = Of(g);
     }
     return _cachedParent;
 }

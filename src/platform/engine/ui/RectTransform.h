@@ -86,7 +86,10 @@ public:
     bool isDriven() const { return _driven; }
 
     void Transfer(PrefabArchive& a);
+    // The object's RectTransform (from the object's layout element once awake), or null.
+    static RectTransform* Of(const GameObject* go);
     void Awake() override;
+    void OnDestroy() override;
 
     // Called after any setter changed this element (physics re-reads the boxes below it).
     // `placementOnly`: only position, scale, rotation or z changed, not the size, anchors, pivot

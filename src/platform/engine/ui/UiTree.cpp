@@ -199,7 +199,7 @@ Rect UiTree::SubtreeLocalBounds(GameObject* go, RectTransform* rt) {
             if (masks || go->childCount() > kManyChildren) break;
             GameObject* cg = ch.get();
             if (!cg->activeInHierarchy()) continue;
-            auto* crt = cg->GetComponent<RectTransform>();
+            auto* crt = RectTransform::Of(cg);
             if (!crt) {
                 kids = Rect(-kHugeBounds, -kHugeBounds, 2 * kHugeBounds, 2 * kHugeBounds);
                 break;
