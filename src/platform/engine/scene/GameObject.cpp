@@ -135,10 +135,28 @@ void GameObject::UpdateActiveInHierarchy() {
     for (auto& ch : children) ch->UpdateActiveInHierarchy();
 }
 
+// Whether `g` lies below this object: climbing from `g` to its root and searching this object's
+// subtree go step by step together, and whichever ends first answers. A block put into a deep
+// stack has a small subtree; a large stack dropped near the top has few ancestors above the
+// target; climbing alone cost the stack's depth for every block opened into it.
+bool GameObject::Holds(const GameObject* g) const {
+    const GameObject* up = g;
+    std::vector<const GameObject*> down;
+    for (auto& ch : _children) down.push_back(ch.get());
+    while (up && !down.empty()) {
+        if (up == this) return true;
+        up = up->_parent;
+        const GameObject* d = down.back();
+        down.pop_back();
+        if (d == g) return true;
+        for (auto& ch : d->_children) down.push_back(ch.get());
+    }
+    return false;  // reached the root without passing here, or searched all below without finding g
+}
+
 void GameObject::SetParent(GameObject* parent) {
     if (parent == _parent || parent == this) return;
-    for (GameObject* p = parent; p; p = p->_parent)
-        if (p == this) throw std::logic_error("SetParent would make a cycle: " + _name);
+    if (parent && !_children.empty() && Holds(parent)) throw std::logic_error("SetParent would make a cycle: " + _name);
     ++s_hierarchyVersion;
     if (onVacated) onVacated(this);
     if (_parent) _parent->MarkDrawDirtyFrom(this);

@@ -191,6 +191,7 @@ public:
     void SetLayoutElement(Component* c) { _layoutElement = c; }
 
 private:
+    bool Holds(const GameObject* g) const;
     friend class Physics2D;
     static inline uint32_t s_walkMarks = 0;
     static inline uint64_t s_hierarchyVersion = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,29 @@ TEST_F(SceneTest, RoutinesStopWithTheirComponent) {
     GameObject::Destroy(go);
     FrameLoop::Main().StepFrames(3, 0.02);
     EXPECT_EQ(ticks, 5);  // started (4), one more frame before the end-of-frame destroy (5)
+}
+
+// An object cannot go below itself, however deep or wide what lies below it; anywhere else it can.
+TEST_F(SceneTest, ReparentingRefusesACycleAtAnyDepthOrWidth) {
+    auto* top = GameObject::Create("top");
+    GameObject* deep = top;
+    for (int i = 0; i < 200; ++i) deep = GameObject::Create("d" + std::to_string(i), deep);  // a long chain
+    auto* wide = GameObject::Create("wide", top);
+    GameObject* last = nullptr;
+    for (int i = 0; i < 300; ++i) last = GameObject::Create("w" + std::to_string(i), wide);
+    auto* elsewhere = GameObject::Create("elsewhere");
+    GameObject* far = elsewhere;
+    for (int i = 0; i < 300; ++i) far = GameObject::Create("e" + std::to_string(i), far);
+    for (GameObject* below : {top->GetChild(0), deep, wide, last}) {
+        EXPECT_THROW(top->SetParent(below), std::logic_error) << below->name();
+        EXPECT_EQ(top->parent(), nullptr);
+    }
+    EXPECT_THROW(wide->SetParent(last), std::logic_error);
+    top->SetParent(far);  // below a long chain that is not its own
+    EXPECT_EQ(top->parent(), far);
+    EXPECT_THROW(elsewhere->SetParent(deep), std::logic_error) << "now below it too";
+    wide->SetParent(elsewhere);
+    EXPECT_EQ(wide->parent(), elsewhere);
 }
 
 TEST_F(SceneTest, SiblingOrderAndReparenting) {
