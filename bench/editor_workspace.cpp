@@ -421,31 +421,34 @@ void BM_EditorSession(benchmark::State& state) {
         for (const auto& r : runs) v.push_back(r.*f);
         return Median(v);
     };
+    // Each counter: the median over the iterations.
+    static const std::pair<const char*, double Session::*> counters[] = {
+        {"open_ms", &Session::open},
+        {"open_complete_ms", &Session::openComplete},
+        {"drag_median_ms", &Session::dragMedian},
+        {"drag_p95_ms", &Session::dragP95},
+        {"drag_max_ms", &Session::dragMax},
+        {"drop_ms", &Session::drop},
+        {"drop_layer_patched", &Session::dropPatched},
+        {"delete_ms", &Session::del},
+        {"delete_layer_patched", &Session::deletePatched},
+        {"fit_ms", &Session::fit},
+        {"fit_cache_builds", &Session::fitBuilds},
+        {"fit_deferred", &Session::fitDeferred},
+        {"fit_complete_ms", &Session::fitComplete},
+        {"fit_refine_frames", &Session::fitRefineFrames},
+        {"fit_refine_worst_ms", &Session::fitWorstRefine},
+        {"heap_bytes_per_block", &Session::bytesPerBlock},
+        {"snap_areas", &Session::boxes},
+        {"touching_at_rest", &Session::touching},
+    };
     Session m;
-    for (auto f : {&Session::open, &Session::dragMedian, &Session::dragP95, &Session::dragMax, &Session::drop, &Session::del, &Session::fit,
-                   &Session::bytesPerBlock, &Session::boxes, &Session::touching, &Session::fitBuilds, &Session::fitDeferred, &Session::openComplete,
-                   &Session::fitComplete, &Session::fitRefineFrames, &Session::fitWorstRefine, &Session::dropPatched, &Session::deletePatched})
+    for (const auto& [name, f] : counters) {
         m.*f = med(f);
+        state.counters[name] = m.*f;
+    }
     state.counters["blocks"] = blocks;
-    state.counters["open_ms"] = m.open;
-    state.counters["drag_median_ms"] = m.dragMedian;
-    state.counters["drag_p95_ms"] = m.dragP95;
-    state.counters["drag_max_ms"] = m.dragMax;
-    state.counters["drop_ms"] = m.drop;
-    state.counters["delete_ms"] = m.del;
-    state.counters["fit_ms"] = m.fit;
-    state.counters["heap_bytes_per_block"] = m.bytesPerBlock;
     state.counters["fit_zoom"] = viewport->zoom();
-    state.counters["snap_areas"] = m.boxes;
-    state.counters["touching_at_rest"] = m.touching;
-    state.counters["fit_cache_builds"] = m.fitBuilds;
-    state.counters["fit_deferred"] = m.fitDeferred;
-    state.counters["open_complete_ms"] = m.openComplete;
-    state.counters["fit_complete_ms"] = m.fitComplete;
-    state.counters["fit_refine_frames"] = m.fitRefineFrames;
-    state.counters["fit_refine_worst_ms"] = m.fitWorstRefine;
-    state.counters["drop_layer_patched"] = m.dropPatched;
-    state.counters["delete_layer_patched"] = m.deletePatched;
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

@@ -915,15 +915,7 @@ struct Renderer::Impl : DrawContext {
         e.lastTx = m.tx;
         e.lastTy = m.ty;
         Copy(e, m.tx + e.relX, m.ty + e.relY, st);
-        if (e.split) {
-            WalkState s = st;
-            if (p.masks) {
-                Rect wr = p.rt->worldRect();
-                s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
-                s.clipped = true;
-            }
-            DrawNestedOf(e, go, s, inLayer);
-        }
+        if (e.split) DrawNestedOf(e, go, p, st, inLayer);
         return true;
     }
 
@@ -955,13 +947,7 @@ struct Renderer::Impl : DrawContext {
             DrawFirstGraphic(go, st, true);
         }
         if (old && !e.split) return;  // the texture shows the whole subtree
-        WalkState s = st;
-        if (p.masks) {
-            Rect wr = p.rt->worldRect();
-            s.clip = s.clipped ? s.clip.Intersect(wr) : wr;
-            s.clipped = true;
-        }
-        DrawNestedOf(e, go, s, inLayer);
+        DrawNestedOf(e, go, p, st, inLayer);
     }
 
     // The first graphic the element's own part draws (a block's body), outside nested caches.
@@ -1006,9 +992,16 @@ struct Renderer::Impl : DrawContext {
         }
     }
 
-    // The nested cache boundaries below a split cache element, drawn on top of its texture: from
-    // the list kept while nothing in the subtree changed, else by a walk.
-    void DrawNestedOf(Cached& e, GameObject* go, const WalkState& st, bool inLayer) {
+    // The nested cache boundaries below a split cache element, drawn on top of its texture
+    // (inside its rect when it masks): from the list kept while nothing in the subtree changed,
+    // else by a walk.
+    void DrawNestedOf(Cached& e, GameObject* go, const Parts& p, const WalkState& outer, bool inLayer) {
+        WalkState st = outer;
+        if (p.masks) {
+            Rect wr = p.rt->worldRect();
+            st.clip = st.clipped ? st.clip.Intersect(wr) : wr;
+            st.clipped = true;
+        }
         const uint64_t v = go->drawVersion();
         if (e.nestedVersion != v || e.nestedInLayer != inLayer) {
             e.nested.clear();
@@ -1211,25 +1204,13 @@ struct Renderer::Impl : DrawContext {
         return true;
     }
 
-    // A layer standing where it was whose content changed in a few places (a stack dropped,
-    // deleted or taken out, a block edited): only those areas of its texture are drawn again.
-    bool Patched(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
-                 int x0, int y0, int x1, int y1) {
-        if (!e.tex || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d || e.tx != m.tx ||
-            e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
-            e.opaque != OpaqueOver(p, st, ia))
-            return false;
-        std::vector<Rect> areas = e.dirty;
-        bool all = false;
-        const auto& rec = p.rt->drawRecord;
-        for (auto& ch : go->children())
-            if (!ch->drawExcluded()) ChangedAreas(ch.get(), &rec, areas, all);
-        if (all) return false;
-        // Whole pixels inside the texture, areas that touch drawn as one.
+    // Changed areas as separate passes within `bounds`, on whole pixels; areas that touch or
+    // nearly touch are drawn as one.
+    static std::vector<Rect> Passes(const std::vector<Rect>& areas, const Rect& bounds) {
         std::vector<Rect> passes;
         for (Rect a : areas) {
-            if (!Overlaps(a, ia)) continue;
-            a = a.Intersect(ia);
+            if (!Overlaps(a, bounds)) continue;
+            a = a.Intersect(bounds);
             a = Rect::MinMax(std::floor(a.xMin()), std::floor(a.yMin()), std::ceil(a.xMax()), std::ceil(a.yMax()));
             for (bool merged = true; merged;) {
                 merged = false;
@@ -1244,6 +1225,24 @@ struct Renderer::Impl : DrawContext {
             }
             passes.push_back(a);
         }
+        return passes;
+    }
+
+    // A layer standing where it was whose content changed in a few places (a stack dropped,
+    // deleted or taken out, a block edited): only those areas of its texture are drawn again.
+    bool Patched(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
+                 int x0, int y0, int x1, int y1) {
+        if (!e.tex || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d || e.tx != m.tx ||
+            e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
+            e.opaque != OpaqueOver(p, st, ia))
+            return false;
+        std::vector<Rect> areas = e.dirty;
+        bool all = false;
+        const auto& rec = p.rt->drawRecord;
+        for (auto& ch : go->children())
+            if (!ch->drawExcluded()) ChangedAreas(ch.get(), &rec, areas, all);
+        if (all) return false;
+        const std::vector<Rect> passes = Passes(areas, ia);
         double area = 0;
         for (const Rect& a : passes) area += static_cast<double>(a.width) * a.height;
         if (passes.size() > 8 || area > 0.5 * ia.width * ia.height) return false;  // cheaper drawn whole
@@ -1511,24 +1510,7 @@ struct Renderer::Impl : DrawContext {
         Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
         std::vector<Rect> passes;  // separate changed areas, whole pixels
         if (!all) {
-            for (Rect a : areas) {
-                if (!Overlaps(a, screen)) continue;
-                a = a.Intersect(screen);
-                a = Rect::MinMax(std::floor(a.xMin()), std::floor(a.yMin()), std::ceil(a.xMax()), std::ceil(a.yMax()));
-                // Areas that touch or nearly touch are drawn as one.
-                for (bool merged = true; merged;) {
-                    merged = false;
-                    for (size_t i = 0; i < passes.size(); ++i) {
-                        Rect grown(passes[i].x - 8, passes[i].y - 8, passes[i].width + 16, passes[i].height + 16);
-                        if (!Overlaps(grown, a)) continue;
-                        a = Union(a, passes[i]);
-                        passes.erase(passes.begin() + static_cast<std::ptrdiff_t>(i));
-                        merged = true;
-                        break;
-                    }
-                }
-                passes.push_back(a);
-            }
+            passes = Passes(areas, screen);
             if (passes.empty()) {
                 lastSeq = seq;
                 stats.skipped = true;
