@@ -943,26 +943,31 @@ struct Renderer::Impl : DrawContext {
             SDL_SetTextureColorMod(e.tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(e.tex, 255);
             SDL_RenderCopyF(r, e.tex, nullptr, &dst);
+        } else if (p.graphicCount > 0) {
+            Parts own = p;
+            own.graphicCount = 1;
+            DrawGraphics(go, own, st);
         } else {
-            DrawFirstGraphic(go, st, true);
+            for (size_t i = 0; i < go->childCount(); ++i)
+                if (DrawFirstGraphic(go->GetChild(i), st)) break;
         }
         if (old && !e.split) return;  // the texture shows the whole subtree
         DrawNestedOf(e, go, p, st, inLayer);
     }
 
     // The first graphic the element's own part draws (a block's body), outside nested caches.
-    bool DrawFirstGraphic(GameObject* g, const WalkState& st, bool top) {
+    bool DrawFirstGraphic(GameObject* g, const WalkState& st) {
         if (!g->activeInHierarchy()) return false;
         Parts q;
         Scan(g, q);
-        if (!q.rt || (!top && q.cache)) return false;
+        if (!q.rt || q.cache) return false;
         if (q.graphicCount > 0) {
             q.graphicCount = 1;
             DrawGraphics(g, q, st);
             return true;
         }
         for (size_t i = 0; i < g->childCount(); ++i)
-            if (DrawFirstGraphic(g->GetChild(i), st, false)) return true;
+            if (DrawFirstGraphic(g->GetChild(i), st)) return true;
         return false;
     }
 
