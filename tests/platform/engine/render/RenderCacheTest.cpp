@@ -64,6 +64,18 @@ protected:
         return rt;
     }
 
+    // A workspace as the editor's: a masked, light grey area `inset` inside the canvas, drawn as
+    // one layer.
+    RenderLayer* Workspace(float inset, RectTransform** area = nullptr) {
+        auto* ws = RectTransform::Create("workspace", canvas->gameObject());
+        ws->SetAnchors({0, 0}, {1, 1});
+        ws->SetSizeDelta({-2 * inset, -2 * inset});
+        ws->gameObject()->AddComponent<Image>()->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
+        ws->gameObject()->AddComponent<RectMask2D>();
+        if (area) *area = ws;
+        return ws->gameObject()->AddComponent<RenderLayer>();
+    }
+
     std::vector<uint32_t> Picture() {
         bbtest::TempDir tmp("bbcache");
         std::string path = (tmp / "p.png").string();
@@ -145,13 +157,8 @@ TEST_F(RenderCacheTest, ACachedSubtreeChangedInsideDrawsLikeTheUncachedDrawing) 
 }
 
 TEST_F(RenderCacheTest, ALayerWithTheDraggedStackExcludedDrawsLikeTheFullDrawing) {
-    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
-    ws->SetAnchors({0, 0}, {1, 1});
-    ws->SetSizeDelta({-40, -40});
-    auto* bg = ws->gameObject()->AddComponent<Image>();
-    bg->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
-    ws->gameObject()->AddComponent<RectMask2D>();
-    auto* layer = ws->gameObject()->AddComponent<RenderLayer>();
+    RectTransform* ws = nullptr;
+    auto* layer = Workspace(20, &ws);
     for (int i = 0; i < 8; ++i) Block(ws->gameObject(), std::string("b").append(std::to_string(i)), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, std::string("wait ").append(std::to_string(i)));
     // A stack of three under one parent, faded a little by a group above it.
     auto* stack = RectTransform::Create("stack", ws);
@@ -403,12 +410,8 @@ TEST_F(RenderCacheTest, OneFontPerFaceWhateverTheSizesAndABoundedGlyphCache) {
 // new zoom, or their element's own graphics) and drawn properly in the frames after, one budget
 // at a time, until the picture is the full drawing. In a layer, as the workspace is.
 TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheFullDrawing) {
-    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
-    ws->SetAnchors({0, 0}, {1, 1});
-    ws->SetSizeDelta({-20, -20});
-    ws->gameObject()->AddComponent<Image>()->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
-    ws->gameObject()->AddComponent<RectMask2D>();
-    ws->gameObject()->AddComponent<RenderLayer>();
+    RectTransform* ws = nullptr;
+    Workspace(10, &ws);
     auto* content = RectTransform::Create("content", ws);
     content->SetAnchors({0, 1}, {0, 1});
     content->SetPivot({0, 1});
@@ -483,12 +486,8 @@ TEST_F(RenderCacheTest, CachesOverTheBuildBudgetShowApproximatelyAndRefineToTheF
 // A layer whose content changes in a few places draws only those places of its texture again:
 // a block deleted, one taken out of the layer, one edited, one hidden, one excluded (lifted).
 TEST_F(RenderCacheTest, ALayerChangedInAFewPlacesDrawsOnlyThoseAndDrawsLikeTheFullDrawing) {
-    auto* ws = RectTransform::Create("workspace", canvas->gameObject());
-    ws->SetAnchors({0, 0}, {1, 1});
-    ws->SetSizeDelta({-40, -40});
-    ws->gameObject()->AddComponent<Image>()->SetColor(Color(0.9f, 0.92f, 0.95f, 1));
-    ws->gameObject()->AddComponent<RectMask2D>();
-    auto* layer = ws->gameObject()->AddComponent<RenderLayer>();
+    RectTransform* ws = nullptr;
+    auto* layer = Workspace(20, &ws);
     std::vector<RectTransform*> blocks;
     for (int i = 0; i < 12; ++i)
         blocks.push_back(Block(ws->gameObject(), "b" + std::to_string(i), {10.f + (i % 4) * 150, -10.f - (i / 4) * 60}, "turn " + std::to_string(i)));
