@@ -123,6 +123,11 @@ struct Renderer::Impl : DrawContext {
         std::vector<GameObject*> nested;
         uint64_t nestedVersion = 0;
         bool nestedInLayer = false, nestedListed = false;
+        // Out of view (OwnPartOutOfView) as last worked out, and for what.
+        bool outOfView = false;
+        uint64_t outVersion = 0;
+        Rect outArea;
+        float outM[6] = {};
     };
     std::unordered_map<uint64_t, Cached> cached;
     std::vector<WeakRef<RenderCache>> approximate;
@@ -856,6 +861,12 @@ struct Renderer::Impl : DrawContext {
             approximate.emplace_back(p.cache);
         }
         const bool fresh = same && (moving || (e.fx == fx && e.fy == fy));
+        if (!fresh && OwnPartOutOfView(e, go, p, st, m)) {
+            // Only what is nested in it shows (the blocks above the view, in a stack whose lower
+            // part is in view): its own picture waits until it is in view itself.
+            DrawNestedOf(e, go, p, st, inLayer);
+            return true;
+        }
         if (!fresh && OverBudget()) {
             DrawDeferred(go, p, st, e, m, inLayer);
             return true;
@@ -917,6 +928,29 @@ struct Renderer::Impl : DrawContext {
         Copy(e, m.tx + e.relX, m.ty + e.relY, st);
         if (e.split) DrawNestedOf(e, go, p, st, inLayer);
         return true;
+    }
+
+    // Whether an element whose subtree reaches into view draws nothing of its own there: its
+    // nested caches are drawn on top of its own part (so it would be a split cache) and its own
+    // part lies outside the area drawn. Remembered while the element, its place and the area
+    // stand, so the walk past thousands of such blocks does not measure each again every frame.
+    bool OwnPartOutOfView(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m) {
+        Rect area = ViewRect();
+        if (st.clipped) area = area.Intersect(st.clip);
+        if (limitOn) area = area.Intersect(limit);
+        if (Overlaps(p.rt->worldRect(), area)) return false;  // in view at least in part: drawn as ever
+        const uint64_t v = go->drawVersion();
+        if (e.outVersion == v && e.outArea == area && e.outM[0] == m.a && e.outM[1] == m.b && e.outM[2] == m.c && e.outM[3] == m.d &&
+            e.outM[4] == m.tx && e.outM[5] == m.ty)
+            return e.outOfView;
+        Rect nested(0, 0, -1, -1);
+        bool ordered = true;
+        const Rect ob = OwnPartBounds(go, nested, ordered);
+        e.outOfView = !IsEmpty(nested) && ordered && !IsEmpty(ob) && !Overlaps(ob, area) && p.rt;
+        e.outVersion = v;
+        e.outArea = area;
+        e.outM[0] = m.a, e.outM[1] = m.b, e.outM[2] = m.c, e.outM[3] = m.d, e.outM[4] = m.tx, e.outM[5] = m.ty;
+        return e.outOfView;
     }
 
     bool OverBudget() const {

@@ -517,3 +517,39 @@ TEST_F(RenderCacheTest, ALayerChangedInAFewPlacesDrawsOnlyThoseAndDrawsLikeTheFu
     check("lifted out of the layer");
     EXPECT_EQ(step, 5);
 }
+
+// A stack whose lower part is in view: the blocks above the view reach into it only through the
+// blocks nested in them, so their own pictures are not drawn until they come into view.
+TEST_F(RenderCacheTest, BlocksAboveTheViewInAStackWhoseEndIsInViewAreDrawnOnlyWhenTheyComeIntoView) {
+    RectTransform* ws = nullptr;
+    Workspace(10, &ws);
+    std::vector<RectTransform*> blocks;
+    GameObject* parent = ws->gameObject();
+    for (int i = 0; i < 40; ++i) {
+        auto* b = Block(parent, "s" + std::to_string(i), i == 0 ? Vector2{40, 1400} : Vector2{0, -44}, "move " + std::to_string(i));
+        blocks.push_back(b);
+        parent = b->gameObject();
+    }
+    renderer->Render();
+    auto [worst, count] = AgainstFullDrawing();
+    EXPECT_LE(worst, 4) << count << " pixels differ";
+    int above = 0;
+    for (auto* b : blocks)
+        if (b->worldRect().yMin() > static_cast<float>(height)) {
+            ++above;
+            EXPECT_EQ(b->GetComponent<RenderCache>()->rebuildCount(), 0u) << b->gameObject()->name() << " is above the view";
+        }
+    EXPECT_GT(above, 20);
+    EXPECT_GT(blocks.back()->GetComponent<RenderCache>()->rebuildCount(), 0u) << "the end of the stack is in view";
+
+    // Scrolled down: the blocks that come into view are drawn.
+    blocks[0]->SetAnchoredPosition({40, 300});
+    renderer->Render();
+    auto [worst2, count2] = AgainstFullDrawing();
+    EXPECT_LE(worst2, 4) << count2 << " pixels differ";
+    for (auto* b : blocks) {
+        const Rect r = b->worldRect();
+        const bool inView = r.yMax() > 0 && r.yMin() < static_cast<float>(height);
+        if (inView) EXPECT_GT(b->GetComponent<RenderCache>()->rebuildCount(), 0u) << b->gameObject()->name() << " is in view";
+    }
+}
