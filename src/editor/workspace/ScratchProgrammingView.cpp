@@ -164,8 +164,10 @@ void ScratchProgrammingView::Awake() {
 
     if (instructionRoot) {
         blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
-        // The snap areas keep to the block root's coordinates: zooming and panning move none.
+        // The snap areas and the layout below keep to the block root's coordinates: zooming and
+        // panning move none.
         engine::Physics2D::SetSpace(instructionRoot, true);
+        instructionRoot->SetLayoutSpace(true);
     }
     if (auto* pad = numpad::Numpad::Create(gameObject())) _keypad = std::make_unique<NumpadKeypad>(pad);
     EnsureHeadBlock();

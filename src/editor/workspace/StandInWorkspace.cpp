@@ -17,8 +17,10 @@ void StandInWorkspace::Awake() {
 void StandInWorkspace::Start() {
     if (blockRootRect) {
         blocks::BlockDrawing::MakeBlockLayer(blockRootRect->gameObject());
-        // The snap areas keep to the block root's coordinates: zooming and panning move none.
+        // The snap areas and the layout below keep to the block root's coordinates: zooming and
+        // panning move none.
         engine::Physics2D::SetSpace(blockRootRect, true);
+        blockRootRect->SetLayoutSpace(true);
     }
 }
 

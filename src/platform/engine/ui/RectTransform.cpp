@@ -60,7 +60,14 @@ void RectTransform::Touch(bool placementOnly) {
     _localVersion = ++g_versionSeq;
     // An element moved to another parent is laid out anew, and so is everything below it.
     GameObject::onReparentedLayout = &MarkDirtyBelow;
-    if (!_dirty) MarkDirtyBelow(gameObject());
+    if (placementOnly && _layoutSpace) {
+        // Everything below stands as it was inside the space: a new epoch makes its world
+        // matrices stale without a walk over them (a zoomed workspace holds every block).
+        ++_spaceEpoch;
+        _dirty = true;
+    } else if (!_dirty) {
+        MarkDirtyBelow(gameObject());
+    }
     if (GameObject* go = gameObject()) {
         // A move, turn or scale leaves the element's own drawing as it is (caches keep it) and
         // changes its parent's; a new size or anchors change both.
@@ -117,14 +124,29 @@ RectTransform* RectTransform::FindParentRect() {
 
 RectTransform* RectTransform::parentRect() { return FindParentRect(); }
 
+void RectTransform::SetLayoutSpace(bool on) {
+    if (_layoutSpace == on) return;
+    _layoutSpace = on;
+    ++_spaceEpoch;
+    if (!_dirty) MarkDirtyBelow(gameObject());  // the elements below find their space anew
+}
+
+bool RectTransform::Fresh() const {
+    if (_dirty || _worldVersion == 0) return false;
+    // Valid for the epochs of the spaces it lies in, as they were when it was laid out.
+    for (const RectTransform* r = this; r->_space; r = r->_space)
+        if (r->_seenSpaceEpoch != r->_space->_spaceEpoch) return false;
+    return true;
+}
+
 void RectTransform::Validate() {
-    if (!_dirty && _worldVersion != 0) return;
-    // The dirty elements above, nearest first; then each laid out from the top down, its parent
-    // already valid (no recursion as deep as the stack).
+    if (Fresh()) return;
+    // The elements above that are not valid, nearest first; then each laid out from the top
+    // down, its parent already valid (no recursion as deep as the stack).
     std::vector<RectTransform*> chain{this};
     for (RectTransform* r = this; !r->_driven;) {
         r = r->FindParentRect();
-        if (!r || (!r->_dirty && r->_worldVersion != 0)) break;
+        if (!r || r->Fresh()) break;
         chain.push_back(r);
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -135,6 +157,8 @@ void RectTransform::Validate() {
 
 void RectTransform::ValidateChain() {
     RectTransform* parent = _driven ? nullptr : FindParentRect();
+    _space = parent ? (parent->_layoutSpace ? parent : parent->_space) : nullptr;
+    _seenSpaceEpoch = _space ? _space->_spaceEpoch : 0;
     uint64_t pv = 0;
     if (parent) pv = parent->version();
     if (_cachedLocalVersion == _localVersion && _cachedParentVersion == pv && _worldVersion != 0 &&
@@ -164,6 +188,8 @@ void RectTransform::ValidateChain() {
         _world = parentWorld * Matrix2D::TRS(_localPosition, _localRotation, {_localScale.x, _localScale.y});
     }
     _worldVersion = ++g_versionSeq;
+    // A space laid out anew (it moved, or a space around it did) moves what lies in it.
+    if (_layoutSpace) ++_spaceEpoch;
 }
 
 uint64_t RectTransform::version() {

@@ -83,6 +83,11 @@ public:
 
     // A root canvas drives its rect: fixed size, position and scale in world units.
     void SetDriven(bool driven, Vector2 size = {}, Vector3 position = {}, float scale = 1);
+    // A layout space: moving, turning or scaling it leaves the layout of everything below as it
+    // was; their world matrices are worked out again when asked, without a walk marking each
+    // (a workspace's content, zoomed and panned over thousands of blocks).
+    void SetLayoutSpace(bool on);
+    bool isLayoutSpace() const { return _layoutSpace; }
     bool isDriven() const { return _driven; }
 
     void Transfer(PrefabArchive& a);
@@ -131,6 +136,13 @@ private:
     // climbs only the dirty ones above: a change deep in a long stack of blocks costs what is
     // below it, a query what changed above it, not the stack's whole depth each time.
     bool _dirty = true;
+    bool Fresh() const;
+    // Layout spaces: this element's epoch when it is one; the nearest space above and its epoch
+    // when this element was last laid out.
+    bool _layoutSpace = false;
+    uint64_t _spaceEpoch = 0;
+    RectTransform* _space = nullptr;
+    uint64_t _seenSpaceEpoch = 0;
     GameObject* _cachedParentGo = nullptr;
     uint64_t _worldVersion = 0;
     Rect _rect{};

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "support/UiTestSupport.h"
 #include "platform/engine/ui/RectTransformUtility.h"
 
@@ -155,3 +159,96 @@ TEST_F(UiRectTransformTest, ScreenPointConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two identical trees, one with layout spaces: a workspace holding a long chain of blocks (each
+// nested in the one above) and an inner space with its own chain. Every step is done to both, and
+// every element must stand where the tree without spaces puts it.
+struct SpaceTree {
+    RectTransform *view, *content, *inner;
+    std::vector<RectTransform*> chain, innerChain;
+    SpaceTree(GameObject* canvas, bool spaces) {
+        view = RectTransform::Create("view", canvas);
+        view->SetAnchors({0, 0}, {1, 1});
+        view->SetSizeDelta({-40, -40});
+        content = RectTransform::Create("content", view);
+        content->SetAnchors({0, 1}, {0, 1});
+        content->SetPivot({0, 1});
+        content->SetSizeDelta({300, 300});
+        RectTransform* parent = content;
+        for (int i = 0; i < 60; ++i) {
+            auto* b = RectTransform::Create("b" + std::to_string(i), parent);
+            b->SetAnchors({0, 0}, {0, 0});
+            b->SetPivot({0, 1});
+            b->SetAnchoredPosition({i == 0 ? 20.f : 4.f, i == 0 ? -10.f : -2.f});
+            b->SetSizeDelta({120, 40});
+            chain.push_back(b);
+            parent = b;
+        }
+        inner = RectTransform::Create("inner", chain[10]);
+        inner->SetAnchors({1, 1}, {1, 1});
+        inner->SetAnchoredPosition({30, 0});
+        inner->SetSizeDelta({80, 80});
+        parent = inner;
+        for (int i = 0; i < 20; ++i) {
+            auto* b = RectTransform::Create("i" + std::to_string(i), parent);
+            b->SetAnchoredPosition({3, -5});
+            b->SetSizeDelta({20, 10});
+            innerChain.push_back(b);
+            parent = b;
+        }
+        if (spaces) {
+            content->SetLayoutSpace(true);
+            inner->SetLayoutSpace(true);
+        }
+    }
+    std::vector<RectTransform*> all() const {
+        std::vector<RectTransform*> v{view, content, inner};
+        v.insert(v.end(), chain.begin(), chain.end());
+        v.insert(v.end(), innerChain.begin(), innerChain.end());
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(UiRectTransformTest, ElementsInALayoutSpaceStandWhereTheyWouldWithoutItAfterEveryChange) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    SpaceTree plain(canvas->gameObject(), false), spaced(canvas->gameObject(), true);
+    using Step = std::function<void(SpaceTree&)>;
+    const std::vector<std::pair<const char*, Step>> steps = {
+        {"zoomed out", [](SpaceTree& t) { t.content->SetLocalScale({0.3f, 0.3f, 1}); }},
+        {"panned", [](SpaceTree& t) { t.content->SetAnchoredPosition({-75, 130}); }},
+        {"zoomed in and turned", [](SpaceTree& t) { t.content->SetLocalScale({2, 2, 1}); t.content->SetLocalRotation(15); }},
+        {"the view around it resized", [](SpaceTree& t) { t.view->SetSizeDelta({-100, -60}); }},
+        {"the space itself resized", [](SpaceTree& t) { t.content->SetSizeDelta({500, 200}); }},
+        {"a block deep inside moved", [](SpaceTree& t) { t.chain[40]->SetAnchoredPosition({9, -7}); }},
+        {"the inner space zoomed", [](SpaceTree& t) { t.inner->SetLocalScale({0.5f, 0.5f, 1}); }},
+        {"both zoomed", [](SpaceTree& t) { t.content->SetLocalScale({0.7f, 0.7f, 1}); t.inner->SetLocalScale({1.5f, 1.5f, 1}); }},
+        {"a chain moved out of the space", [](SpaceTree& t) { t.chain[30]->gameObject()->SetParent(t.view->gameObject()); }},
+        {"zoomed with it outside", [](SpaceTree& t) { t.content->SetLocalScale({1.2f, 1.2f, 1}); }},
+        {"moved back in", [](SpaceTree& t) { t.chain[30]->gameObject()->SetParent(t.chain[29]->gameObject()); }},
+        {"zoomed again", [](SpaceTree& t) { t.content->SetLocalScale({0.4f, 0.4f, 1}); }},
+        {"no longer a space, then zoomed",
+         [](SpaceTree& t) {
+             t.content->SetLayoutSpace(false);
+             t.content->SetLocalScale({0.9f, 0.9f, 1});
+         }},
+    };
+    int step = 0;
+    for (const auto& [what, fn] : steps) {
+        fn(plain);
+        fn(spaced);
+        // Ask first for one element deep down only (the others stay unasked until later).
+        if (step++ % 2 == 0) EXPECT_EQ(spaced.chain[55]->worldRect(), plain.chain[55]->worldRect()) << what;
+        const auto a = plain.all(), b = spaced.all();
+        for (size_t i = 0; i < a.size(); ++i) {
+            const Rect ra = a[i]->worldRect(), rb = b[i]->worldRect();
+            ASSERT_NEAR(ra.x, rb.x, 1e-3f) << what << ": " << a[i]->gameObject()->name();
+            ASSERT_NEAR(ra.y, rb.y, 1e-3f) << what << ": " << a[i]->gameObject()->name();
+            ASSERT_NEAR(ra.width, rb.width, 1e-3f) << what << ": " << a[i]->gameObject()->name();
+            ASSERT_NEAR(ra.height, rb.height, 1e-3f) << what << ": " << a[i]->gameObject()->name();
+        }
+    }
+}
