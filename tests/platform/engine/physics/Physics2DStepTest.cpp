@@ -2,36 +2,15 @@
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics2D.h"
-#include "support/UiTestSupport.h"
+#include "support/PhysicsTestSupport.h"
 
 using namespace engine;
 
 namespace {
 
-class Reports : public Component, public ITriggerHandler2D {
-public:
-    int enter = 0, stay = 0, exit = 0;
-    void OnTriggerEnter2D(BoxCollider2D*) override { ++enter; }
-    void OnTriggerStay2D(BoxCollider2D*) override { ++stay; }
-    void OnTriggerExit2D(BoxCollider2D*) override { ++exit; }
-};
+using bbtest::Reports;
 
-class Physics2DStepTest : public bbtest::UiTest {
-protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        canvas = MakeCanvas("c");
-    }
-    // An element holding one box of `size` at `pos`.
-    std::pair<RectTransform*, Reports*> Area(GameObject* parent, Vector2 pos, Vector2 size = {30, 10}) {
-        auto* rt = RectTransform::Create("area", parent);
-        rt->SetAnchoredPosition(pos);
-        rt->SetSizeDelta(size);
-        rt->gameObject()->AddComponent<BoxCollider2D>()->SetSize(size);
-        return {rt, rt->gameObject()->AddComponent<Reports>()};
-    }
-    Canvas* canvas = nullptr;
-};
+class Physics2DStepTest : public bbtest::PhysicsTest {};
 
 TEST_F(Physics2DStepTest, AStepReadsOnlyTheBoxesBelowElementsThatChanged) {
     // 300 resting boxes and a stack of four boxes under one parent.

@@ -5,38 +5,16 @@
 
 #include "platform/engine/physics/BoxCollider2D.h"
 #include "platform/engine/physics/Physics2D.h"
-#include "support/UiTestSupport.h"
+#include "support/PhysicsTestSupport.h"
 
 using namespace engine;
 
 namespace {
 
-class Reports : public Component, public ITriggerHandler2D {
-public:
-    int enter = 0, stay = 0, exit = 0;
-    std::vector<BoxCollider2D*> met;
-    void OnTriggerEnter2D(BoxCollider2D* o) override {
-        ++enter;
-        met.push_back(o);
-    }
-    void OnTriggerStay2D(BoxCollider2D*) override { ++stay; }
-    void OnTriggerExit2D(BoxCollider2D*) override { ++exit; }
-};
+using bbtest::Reports;
 
-class PhysicsSpaceTest : public bbtest::UiTest {
+class PhysicsSpaceTest : public bbtest::PhysicsTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        canvas = MakeCanvas("c");
-    }
-    // An element holding one 30x10 box at `pos`.
-    std::pair<RectTransform*, Reports*> Area(RectTransform* parent, Vector2 pos) {
-        auto* rt = RectTransform::Create("area", parent);
-        rt->SetAnchoredPosition(pos);
-        rt->SetSizeDelta({30, 10});
-        rt->gameObject()->AddComponent<BoxCollider2D>()->SetSize({30, 10});
-        return {rt, rt->gameObject()->AddComponent<Reports>()};
-    }
     RectTransform* Space(RectTransform* parent, Vector2 pos, float scale = 1) {
         auto* rt = RectTransform::Create("space", parent);
         rt->SetAnchoredPosition(pos);
@@ -46,7 +24,6 @@ protected:
         return rt;
     }
     RectTransform* root() { return canvas->GetComponent<RectTransform>(); }
-    Canvas* canvas = nullptr;
 };
 
 TEST_F(PhysicsSpaceTest, PlacementChangesAtOrAboveASpaceReadNoBoxInItOtherChangesDo) {
