@@ -158,7 +158,7 @@ void QueueMoved(RectTransform* rt, bool placementOnly) {
 
 // A reparented element may have changed space: everything below it is read and resolved again.
 void QueueReparented(GameObject* go) {
-    if (auto* rt = go->GetComponent<RectTransform>()) QueueMoved(rt, false);
+    if (auto* rt = RectTransform::Of(go)) QueueMoved(rt, false);
 }
 
 // The inverse of a space's localToWorld, computed once per step.

@@ -137,7 +137,7 @@ struct Renderer::Impl : DrawContext {
     static inline std::vector<Impl*> live;  // for the hook
     // A subtree leaves where it was drawn: the renderer that drew it last redraws that area.
     static void OnVacated(GameObject* go) {
-        auto* rt = go->GetComponent<RectTransform>();
+        auto* rt = RectTransform::Of(go);
         if (!rt) return;
         const auto& rec = rt->drawRecord;
         if (rec.frame < 0) return;
@@ -946,7 +946,7 @@ struct Renderer::Impl : DrawContext {
         Rect nested(0, 0, -1, -1);
         bool ordered = true;
         const Rect ob = OwnPartBounds(go, nested, ordered);
-        e.outOfView = !IsEmpty(nested) && ordered && !IsEmpty(ob) && !Overlaps(ob, area) && p.rt;
+        e.outOfView = !IsEmpty(nested) && ordered && !IsEmpty(ob) && !Overlaps(ob, area);
         e.outVersion = v;
         e.outArea = area;
         e.outM[0] = m.a, e.outM[1] = m.b, e.outM[2] = m.c, e.outM[3] = m.d, e.outM[4] = m.tx, e.outM[5] = m.ty;
@@ -1017,7 +1017,7 @@ struct Renderer::Impl : DrawContext {
             if (!rc) continue;
             if (auto it = cached.find(rc->slot); rc->slot && it != cached.end()) it->second.version = 0;
             RenderLayer* layer = d.layer.get();
-            auto* rt = rc->GetComponent<RectTransform>();
+            auto* rt = RectTransform::Of(rc->gameObject());
             auto lit = layer ? cached.find(layer->slot) : cached.end();
             if (layer && rt && lit != cached.end() && lit->second.isLayer) {
                 // The layer draws that area again (not all of itself).
@@ -1181,11 +1181,16 @@ struct Renderer::Impl : DrawContext {
 
     // A layer whose children all moved by the same whole pixels and nothing else changed: the
     // old picture is copied shifted into the spare texture and only the uncovered strips drawn.
+    // Whether a layer's texture was built for the element as it stands now (same place, size,
+    // area, opacity and own look); only what is inside it may have changed.
+    static bool LayerStands(const Cached& e, GameObject* go, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia) {
+        return e.tex && e.area == ia && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d && e.tx == m.tx &&
+               e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.selfVersion == go->selfDrawVersion();
+    }
+
     bool Scrolled(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
                   int x0, int y0, int x1, int y1) {
-        if (!e.tex || !e.opaque || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d ||
-            e.tx != m.tx || e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
-            e.children.size() != go->childCount() || !OpaqueOver(p, st, ia))
+        if (!LayerStands(e, go, st, m, rect, ia) || !e.opaque || e.children.size() != go->childCount() || !OpaqueOver(p, st, ia))
             return false;
         float dx = 0, dy = 0;
         bool first = true;
@@ -1271,10 +1276,7 @@ struct Renderer::Impl : DrawContext {
     // deleted or taken out, a block edited): only those areas of its texture are drawn again.
     bool Patched(Cached& e, GameObject* go, const Parts& p, const WalkState& st, const Matrix2D& m, const Rect& rect, const Rect& ia,
                  int x0, int y0, int x1, int y1) {
-        if (!e.tex || e.area != ia || e.rect != rect || e.a != m.a || e.b != m.b || e.c != m.c || e.d != m.d || e.tx != m.tx ||
-            e.ty != m.ty || e.alpha != st.alpha || e.visibleMask != st.mask || e.selfVersion != go->selfDrawVersion() ||
-            e.opaque != OpaqueOver(p, st, ia))
-            return false;
+        if (!LayerStands(e, go, st, m, rect, ia) || e.opaque != OpaqueOver(p, st, ia)) return false;
         std::vector<Rect> areas = e.dirty;
         bool all = false;
         const auto& rec = p.rt->drawRecord;
@@ -1381,19 +1383,19 @@ struct Renderer::Impl : DrawContext {
         Rect rect = p.rt->rect();
         const bool fresh = e.tex && e.version == go->layerVersion() && e.rect == rect && e.a == m.a && e.b == m.b && e.c == m.c &&
                            e.d == m.d && e.tx == m.tx && e.ty == m.ty && e.alpha == st.alpha && e.visibleMask == st.mask && e.area == ia;
+        // Drawn anew, the layer is the one caches drawn approximately were drawn into.
         building.push_back(p.layer);
         const bool scrolled = !fresh && Scrolled(e, go, p, st, m, rect, ia, x0, y0, x1, y1);
         const bool patched = !fresh && !scrolled && Patched(e, go, p, st, m, rect, ia, x0, y0, x1, y1);
+        const bool built = !fresh && !scrolled && !patched && Build(e, go, st, x0, y0, x1, y1, OpaqueOver(p, st, ia), true);
         building.pop_back();
         if (scrolled || patched) {
+            // The texture shows the layer as it is now (else each later frame checked again).
             if (scrolled) ++stats.layerScrolls;
             if (patched) ++stats.layerPatches;
             e.dirty.clear();
+            e.version = go->layerVersion();
         } else if (!fresh) {
-            bool opaque = OpaqueOver(p, st, ia);
-            building.push_back(p.layer);
-            const bool built = Build(e, go, st, x0, y0, x1, y1, opaque, true);
-            building.pop_back();
             if (!built) return false;
             p.layer->CountRebuild();
             ++stats.layerBuilds;
