@@ -39,6 +39,10 @@ public:
     virtual engine::RectTransform* deleteArea() = 0;
     // The UI camera, for screen-to-world conversions (null: screen pixels are world units).
     virtual engine::Camera* uiCamera() = 0;
+
+    // Makes `root` a block root: its resting blocks are drawn from one layer, and its snap areas
+    // and layout keep to its own coordinates, so zooming and panning it move none of them.
+    static void PrepareBlockRoot(engine::RectTransform* root);
 };
 
 }  // namespace editor::workspace

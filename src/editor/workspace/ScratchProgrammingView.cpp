@@ -8,7 +8,6 @@
 #include "connection/ScanningComponent.h"
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
-#include "editor/blocks/BlockDrawing.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
 #include "editor/drag/InstructionItemDrag.h"
@@ -25,7 +24,6 @@
 #include "host/RecvDataManager.h"
 #include "platform/engine/core/Delegate.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/prefab/Prefab.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
@@ -162,13 +160,7 @@ void ScratchProgrammingView::Awake() {
             });
     engine::Input::onApplicationPause().Add(Delegate<void(bool)>::Member(this, &ScratchProgrammingView::OnApplicationPause));
 
-    if (instructionRoot) {
-        blocks::BlockDrawing::MakeBlockLayer(instructionRoot->gameObject());
-        // The snap areas and the layout below keep to the block root's coordinates: zooming and
-        // panning move none.
-        engine::Physics2D::SetSpace(instructionRoot, true);
-        instructionRoot->SetLayoutSpace(true);
-    }
+    PrepareBlockRoot(instructionRoot);
     if (auto* pad = numpad::Numpad::Create(gameObject())) _keypad = std::make_unique<NumpadKeypad>(pad);
     EnsureHeadBlock();
     PlaceWorkspaceTools();

@@ -1,9 +1,7 @@
 #include "editor/workspace/StandInWorkspace.h"
 
-#include "editor/blocks/BlockDrawing.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
-#include "platform/engine/physics/Physics2D.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -15,13 +13,7 @@ void StandInWorkspace::Awake() {
 
 // Here rather than in Awake: a workspace built in code gets its fields after Awake.
 void StandInWorkspace::Start() {
-    if (blockRootRect) {
-        blocks::BlockDrawing::MakeBlockLayer(blockRootRect->gameObject());
-        // The snap areas and the layout below keep to the block root's coordinates: zooming and
-        // panning move none.
-        engine::Physics2D::SetSpace(blockRootRect, true);
-        blockRootRect->SetLayoutSpace(true);
-    }
+    PrepareBlockRoot(blockRootRect);
 }
 
 void StandInWorkspace::Transfer(engine::PrefabArchive& a) {
