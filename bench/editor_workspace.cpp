@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -272,6 +273,15 @@ Vector2 AreaCentre(InstructionItemBase* b, const char* name) {
     return {c[0].x, (c[0].y + c[2].y) / 2};
 }
 
+// With BENCH_PICTURES set to a folder: the frame after a phase, as "<phase>_<blocks>.png".
+void Picture(Renderer& renderer, const char* phase, int blocks) {
+    const char* dir = std::getenv("BENCH_PICTURES");
+    if (!dir || !*dir) return;
+    std::string error;
+    const std::string path = std::string(dir) + "/" + phase + "_" + std::to_string(blocks) + ".png";
+    if (!renderer.Screenshot(path, &error)) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+}
+
 struct Session {
     double open = 0, dragMedian = 0, dragP95 = 0, dragMax = 0, drop = 0, del = 0, fit = 0, bytesPerBlock = 0;
     double boxes = 0, touching = 0;  // snap areas, and pairs of them touching at rest
@@ -280,6 +290,7 @@ struct Session {
     double openComplete = 0, fitComplete = 0;  // until every block in view is drawn properly
     double fitRefineFrames = 0, fitWorstRefine = 0;
     double dropPatched = 0, deletePatched = 0;  // the workspace layer drawn again only where it changed
+    double madeAtOpen = 0;                      // blocks made at open (the rest kept until near the view)
     bool snapped = false, deleted = false, fitted = false;
 };
 
@@ -337,10 +348,12 @@ void BM_EditorSession(benchmark::State& state) {
         }
         s.open = Ms(std::chrono::steady_clock::now() - t0);
         state.SetIterationTime(s.open / 1000);
-        // Frames until every block in view is drawn properly.
-        for (int i = 0; i < MAX_REFINE_FRAMES && renderer->Refining(); ++i) frame();
+        // Frames until every block in view is made and drawn properly.
+        for (int i = 0; i < MAX_REFINE_FRAMES && (renderer->Refining() || view->HasDeferredBlocksNearView()); ++i) frame();
         s.openComplete = Ms(std::chrono::steady_clock::now() - t0);
         s.bytesPerBlock = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
+        s.madeAtOpen = static_cast<double>(blocks) - static_cast<double>(view->deferredBlockCount());
+        Picture(*renderer, "open", requested);
         frame();
         s.boxes = static_cast<double>(Physics2D::BoxCount());
         s.touching = static_cast<double>(Physics2D::TouchingPairCount());
@@ -409,13 +422,36 @@ void BM_EditorSession(benchmark::State& state) {
         s.fitBuilds = renderer->lastStats().cacheBuilds;
         s.fitDeferred = renderer->lastStats().deferredBuilds;
         int refine = 0;
-        for (; refine < MAX_REFINE_FRAMES && renderer->Refining(); ++refine) s.fitWorstRefine = std::max(s.fitWorstRefine, frame());
+        {
+            benchsupport::PerfPhase phase("fitrefine");
+            for (; refine < MAX_REFINE_FRAMES && (renderer->Refining() || view->HasDeferredBlocksNearView()); ++refine)
+                s.fitWorstRefine = std::max(s.fitWorstRefine, frame());
+        }
         s.fitComplete = Ms(std::chrono::steady_clock::now() - t2);
         s.fitRefineFrames = refine;
+        Picture(*renderer, "fit", requested);
         frame();
         runs.push_back(s);
     }
     if (runs.empty()) return;
+    state.counters["fit_zoom"] = viewport->zoom();
+    // Once more, with every block made (as a run or a download makes them): its cost and memory.
+    {
+        root->SetLocalScale(scale);
+        root->SetAnchoredPosition(home);
+        view->mainContent->SetAnchoredPosition(contentHome);
+        view->LoadProject({});
+        for (int i = 0; i < 3; ++i) frame();
+        Scene::Current().ReleaseDestroyed();
+        const size_t heap0 = HeapInUse();
+        view->LoadProject(project);
+        frame();
+        const auto t0 = std::chrono::steady_clock::now();
+        view->MakeAllDeferredBlocks();
+        state.counters["make_all_ms"] = Ms(std::chrono::steady_clock::now() - t0);
+        frame();
+        state.counters["heap_bytes_per_block_all_made"] = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
+    }
     auto med = [&](double Session::*f) {
         std::vector<double> v;
         for (const auto& r : runs) v.push_back(r.*f);
@@ -439,6 +475,7 @@ void BM_EditorSession(benchmark::State& state) {
         {"fit_refine_frames", &Session::fitRefineFrames},
         {"fit_refine_worst_ms", &Session::fitWorstRefine},
         {"heap_bytes_per_block", &Session::bytesPerBlock},
+        {"made_at_open", &Session::madeAtOpen},
         {"snap_areas", &Session::boxes},
         {"touching_at_rest", &Session::touching},
     };
@@ -448,7 +485,6 @@ void BM_EditorSession(benchmark::State& state) {
         state.counters[name] = m.*f;
     }
     state.counters["blocks"] = blocks;
-    state.counters["fit_zoom"] = viewport->zoom();
     std::string failed;
     for (const auto& r : runs) {
         if (!r.snapped && failed.find("snap") == std::string::npos) failed += " the drop did not snap;";

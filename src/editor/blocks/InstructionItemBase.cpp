@@ -2,6 +2,7 @@
 
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/BlockDrawing.h"
+#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/BlockShape.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/drag/AdsorbCollider.h"
@@ -92,6 +93,8 @@ program::SerializableInstructionItemPtr InstructionItemBase::GetSerializableInst
     for (int i = 0; i < SLOT_COUNT; ++i) {
         const auto slot = static_cast<Link>(i);
         if (InstructionItemBase* child = SlotItem(slot)) item->Slot(slot) = child->GetSerializableInstructionItem();
+        else if (DeferredBlocks* kept = DeferredBlocks::In(Anchor(slot) ? Anchor(slot)->gameObject() : nullptr))
+            item->Slot(slot) = kept->first;  // the blocks not made yet, as they were read
     }
     return item;
 }

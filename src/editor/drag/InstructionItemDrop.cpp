@@ -1,6 +1,7 @@
 #include "editor/drag/InstructionItemDrop.h"
 
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
+#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/drag/AdsorbTargetRules.h"
@@ -48,6 +49,23 @@ void InstructionItemDrop::Drop(InstructionItemBase& d, engine::PointerEventData&
         std::optional<Link> slot = AdsorbTargetRules::DropSlot(target->adsorbColliderType);
         if (k && slot) {
             if (*slot == Link::Subsequent) {
+                // Blocks kept for later (large programs) stay so where they can: what follows `k`
+                // goes after the last block of the dropped sequence, or after the items kept at
+                // its end; made blocks cannot follow kept items, so those are made first.
+                InstructionItemBase* last = LastOfSequence(&d);
+                auto keptIn = [](InstructionItemBase* b) {
+                    return blocks::DeferredBlocks::In(b->subsequentInstructionRoot ? b->subsequentInstructionRoot->gameObject() : nullptr);
+                };
+                blocks::DeferredBlocks* keptAfterK = keptIn(k);
+                blocks::DeferredBlocks* keptAfterLast = keptIn(last);
+                if (keptAfterK && keptAfterLast) {
+                    keptAfterLast->Append(*keptAfterK);
+                    engine::GameObject::Destroy(keptAfterK->gameObject());
+                } else if (keptAfterK && last->subsequentInstructionRoot) {
+                    keptAfterK->gameObject()->SetParent(last->subsequentInstructionRoot->gameObject());
+                } else if (keptAfterLast && k->subsequentInstructionItem() && view) {
+                    view->MakeDeferredBlocksIn(last->subsequentInstructionRoot);
+                }
                 if (InstructionItemBase* follower = k->subsequentInstructionItem())
                     LastOfSequence(&d)->SetSubsequentInstructionItem(follower);
                 k->SetSubsequentInstructionItem(&d);

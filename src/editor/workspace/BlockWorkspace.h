@@ -39,6 +39,9 @@ public:
     virtual engine::RectTransform* deleteArea() = 0;
     // The UI camera, for screen-to-world conversions (null: screen pixels are world units).
     virtual engine::Camera* uiCamera() = 0;
+    // Makes the blocks kept for later in `anchor` (blocks::DeferredBlocks), and those kept
+    // further down the sequence they start, so that the sequence ends in a made block.
+    virtual void MakeDeferredBlocksIn(engine::RectTransform* anchor) { (void)anchor; }
 
     // Makes `root` a block root: its resting blocks are drawn from one layer, and its snap areas
     // and layout keep to its own coordinates, so zooming and panning it move none of them.

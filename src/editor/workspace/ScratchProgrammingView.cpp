@@ -1,6 +1,7 @@
 #include "editor/workspace/ScratchProgrammingView.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "connection/ScanningComponent.h"
 #include "download/ScratchDownloadController.h"
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
+#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
 #include "editor/drag/InstructionItemDrag.h"
@@ -262,6 +264,7 @@ void ScratchProgrammingView::FitCanvasToScreen() {
 
 void ScratchProgrammingView::LateUpdate() {
     FitCanvasToScreen();
+    MakeNearView();
     const int64_t frame = engine::Time::frameCount();
     if (_history && _resetFrame >= 0 && frame >= _resetFrame) {
         // The blocks of the opening program have taken their places: the history starts here.
@@ -491,6 +494,7 @@ void ScratchProgrammingView::ClickExecuteProgramButton() {
     if (!head) return;
     if (ScratchProgrammingProxy::IsInstructionChainExecuteComplete(head->mainProgramInstruction.get())) {
         DebugUtil::MyLog("[Assemble Instruction And Execute]");
+        MakeAllDeferredBlocks();  // each block lights up as it runs
         head->AssembleInstructionRecursively();
         if (head->mainProgramInstruction) head->mainProgramInstruction->Execute({});
     } else {
@@ -563,6 +567,7 @@ void ScratchProgrammingView::ShowLocked(bool locked) {
 program::InstructionPtr ScratchProgrammingView::AssembleMainProgram() {
     MainProgramInstructionItem* head = headBlock();
     if (!head) return nullptr;
+    MakeAllDeferredBlocks();
     head->AssembleInstructionRecursively();
     return head->mainProgramInstruction;
 }
@@ -761,11 +766,19 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
         ~Hold() { at = before; }
     } hold{_copier, _copier};
     _copier = &copier;
+    size_t total = 0;
+    for (const auto& item : project.serializableInstructionItemList)
+        if (item) total += blocks::DeferredBlocks::Count(*item);
+    Cut cut{0, std::numeric_limits<size_t>::max()};
+    float left = 0, right = 0;
+    const bool inPart = total >= DEFER_FROM_BLOCKS && DeferLine(&cut.lineY, &left, &right);
     for (const auto& item : project.serializableInstructionItemList) {
         if (!item) continue;
+        _cut = inPart ? &cut : nullptr;
         InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);
         if (auto* head = dynamic_cast<MainProgramInstructionItem*>(made)) mainProgramInstructionItem = head;
     }
+    _cut = nullptr;
     if (!_unknownKinds.empty()) ShowTips(OPEN_TIPS_UNKNOWN_BLOCKS);
     if (_bringBlocksIntoView && workspaceViewport) workspaceViewport->BringBlocksIntoView({BRING_INTO_VIEW_X, BRING_INTO_VIEW_Y});
     _bringBlocksIntoView = false;
@@ -807,13 +820,142 @@ InstructionItemBase* ScratchProgrammingView::CopyBlocks(engine::GameObject* pare
     if (auto* drag = block->instructionItemDrag()) drag->instructionItemType = blocks::InstructionItemInitType::Instance;
     else if (auto* d = go->GetComponent<drag::InstructionItemDrag>()) d->instructionItemType = blocks::InstructionItemInitType::Instance;
     if (auto* rect = block->rectTransform()) rect->SetAnchoredPosition({item.x, item.y});
+    if (_cut && _cut->budget > 0) --_cut->budget;
     for (int i = 0; i < InstructionItemBase::SLOT_COUNT; ++i) {
         const auto slot = static_cast<InstructionItemBase::Link>(i);
         const auto& child = item.Slot(slot);
         engine::RectTransform* anchor = block->Anchor(slot);
-        if (child && anchor) CopyBlocks(anchor->gameObject(), *child);
+        if (!child || !anchor) continue;
+        if (!_cut) {
+            CopyBlocks(anchor->gameObject(), *child);
+        } else if (slot != InstructionItemBase::Link::Subsequent) {
+            // What hangs in a block's other slots is made whole (it shapes the block).
+            Cut* cut = std::exchange(_cut, nullptr);
+            CopyBlocks(anchor->gameObject(), *child);
+            _cut = cut;
+        } else if (_cut->budget == 0 || anchor->position().y < _cut->lineY) {
+            Keep(anchor->gameObject(), child, block->rectTransform()->rect().width);
+        } else {
+            CopyBlocks(anchor->gameObject(), *child);
+        }
     }
     return block;
+}
+
+// ---- blocks kept for later ----
+
+bool ScratchProgrammingView::DeferLine(float* lineY, float* left, float* right) const {
+    auto* view = workspaceViewport ? workspaceViewport->GetComponent<engine::RectTransform>() : nullptr;
+    if (!view) return false;
+    engine::Vector3 c[4];
+    view->GetWorldCorners(c);
+    const float w = c[2].x - c[0].x, h = c[2].y - c[0].y;
+    *lineY = c[0].y - DEFER_MARGIN * h;
+    *left = c[0].x - DEFER_MARGIN * w;
+    *right = c[2].x + DEFER_MARGIN * w;
+    return true;
+}
+
+float ScratchProgrammingView::EstimatedHeight(const program::SerializableInstructionItem& item) {
+    // Each block as tall as its template, a mouth as tall as what hangs in it.
+    using Link = InstructionItemBase::Link;
+    float h = 0;
+    for (const program::SerializableInstructionItem* at = &item; at; at = at->Slot(Link::Subsequent).get()) {
+        auto known = _templateHeights.find(at->instructionItemType);
+        if (known == _templateHeights.end()) {
+            auto it = instructionTypeItemStorage.find(at->instructionItemType);
+            InstructionItemBase* source = it == instructionTypeItemStorage.end() ? nullptr : it->second.get();
+            const float th = source && source->rectTransform() ? source->rectTransform()->rect().height : 0.0f;
+            known = _templateHeights.emplace(at->instructionItemType, th).first;
+        }
+        h += known->second;
+        for (Link mouth : {Link::IfTrue, Link::IfFalse, Link::Loop})
+            if (const auto& inner = at->Slot(mouth)) h += EstimatedHeight(*inner);
+    }
+    return h;
+}
+
+void ScratchProgrammingView::Keep(engine::GameObject* anchor, const program::SerializableInstructionItemPtr& item, float width) {
+    engine::RectTransform* rt = engine::RectTransform::Create("DeferredBlocks", anchor);
+    rt->gameObject()->SetLayer(anchor->layer());
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetAnchoredPosition({item->x, item->y});
+    rt->SetSizeDelta({width, EstimatedHeight(*item)});
+    auto* kept = rt->gameObject()->AddComponent<blocks::DeferredBlocks>();
+    kept->first = item;
+    kept->blocks = blocks::DeferredBlocks::Count(*item);
+    kept->owner = this;
+}
+
+void ScratchProgrammingView::MakeKept(blocks::DeferredBlocks* kept, Cut* cut) {
+    engine::GameObject* anchor = kept->gameObject()->parent();
+    const program::SerializableInstructionItemPtr item = kept->first;
+    engine::GameObject::Destroy(kept->gameObject());
+    if (!anchor || !item) return;
+    blocks::AutoAdjustSizeInstructionsRoot::BatchUntilStarted();
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
+    engine::Prefab::Copier copier;
+    struct Hold {
+        engine::Prefab::Copier*& at;
+        engine::Prefab::Copier* before;
+        Cut*& cutAt;
+        Cut* cutBefore;
+        ~Hold() {
+            at = before;
+            cutAt = cutBefore;
+        }
+    } hold{_copier, _copier, _cut, _cut};
+    _copier = &copier;
+    _cut = cut;
+    CopyBlocks(anchor, *item);
+}
+
+std::vector<engine::WeakRef<blocks::DeferredBlocks>> ScratchProgrammingView::KeptNearView(float* lineY) const {
+    std::vector<engine::WeakRef<blocks::DeferredBlocks>> near;
+    const auto& all = blocks::DeferredBlocks::All();
+    float left = 0, right = 0;
+    if (all.empty() || !instructionRoot || !DeferLine(lineY, &left, &right)) return near;
+    for (auto* kept : all) {
+        if (kept->owner != this || kept->gameObject()->IsDestroyPending() || !kept->gameObject()->activeInHierarchy()) continue;
+        engine::Vector3 c[4];
+        engine::RectTransform::Of(kept->gameObject())->GetWorldCorners(c);
+        if (c[1].y >= *lineY && c[2].x >= left && c[0].x <= right) near.emplace_back(kept);
+    }
+    return near;
+}
+
+bool ScratchProgrammingView::HasDeferredBlocksNearView() const {
+    float lineY = 0;
+    return !KeptNearView(&lineY).empty();
+}
+
+void ScratchProgrammingView::MakeNearView() {
+    Cut cut{0, MAKE_PER_FRAME};
+    for (auto& w : KeptNearView(&cut.lineY)) {
+        if (cut.budget == 0) break;
+        if (auto* kept = w.get()) MakeKept(kept, &cut);
+    }
+}
+
+void ScratchProgrammingView::MakeDeferredBlocksIn(engine::RectTransform* anchor) {
+    if (!anchor) return;
+    if (auto* kept = blocks::DeferredBlocks::In(anchor->gameObject()); kept && kept->owner == this) MakeKept(kept, nullptr);
+}
+
+void ScratchProgrammingView::MakeAllDeferredBlocks() {
+    std::vector<engine::WeakRef<blocks::DeferredBlocks>> all;
+    for (auto* kept : blocks::DeferredBlocks::All())
+        if (kept->owner == this) all.emplace_back(kept);
+    for (auto& w : all)
+        if (auto* kept = w.get()) MakeKept(kept, nullptr);
+}
+
+size_t ScratchProgrammingView::deferredBlockCount() const {
+    size_t n = 0;
+    for (auto* kept : blocks::DeferredBlocks::All())
+        if (kept->owner == this) n += kept->blocks;
+    return n;
 }
 
 // ---- copy and paste ----

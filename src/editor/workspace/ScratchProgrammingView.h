@@ -42,6 +42,7 @@ class ScanningComponent;
 }
 
 namespace editor::blocks {
+class DeferredBlocks;
 class MainProgramInstructionItem;
 }
 
@@ -82,6 +83,13 @@ public:
     // above it, and the walks over that tree go as deep as the longest chain.
     static constexpr size_t MAX_OPEN_BLOCKS = 20000;
     static constexpr size_t MAX_OPEN_NESTING = 10000;  // blocks one below the other, slots included
+    // Large programs open in part: from DEFER_FROM_BLOCKS blocks on, a sequence is made only down
+    // to DEFER_MARGIN view heights below the view (and as far to either side), and the rest of
+    // it is kept as saved items (blocks::DeferredBlocks). Kept blocks are made as they near the
+    // view, at most MAKE_PER_FRAME a frame, and all of them before a run or a download.
+    static constexpr size_t DEFER_FROM_BLOCKS = 1000;
+    static constexpr float DEFER_MARGIN = 0.5f;
+    static constexpr size_t MAKE_PER_FRAME = 24;
     // Whether the editor opens `project`; `why` says what is too large.
     static bool FitsTheEditor(const program::SerializableInstructionItemList& project, std::string* why = nullptr);
 
@@ -175,6 +183,13 @@ public:
     engine::RectTransform* blockRoot() override { return instructionRoot; }
     engine::RectTransform* deleteArea() override { return deleteAreaRect; }
     engine::Camera* uiCamera() override;
+    void MakeDeferredBlocksIn(engine::RectTransform* anchor) override;
+    // Makes every block kept for later.
+    void MakeAllDeferredBlocks();
+    // Blocks kept for later (not made yet).
+    size_t deferredBlockCount() const;
+    // Whether blocks kept for later are near the view (made over the next frames).
+    bool HasDeferredBlocksNearView() const;
 
     // ---- operations for the dialogs, the scripts and the proxy ----
     std::string GetCurrentProjectJsonString() override;
@@ -280,6 +295,24 @@ private:
     // change while a program or a paste is made).
     engine::Prefab::Copier* _copier = nullptr;
     blocks::InstructionItemBase* CopyBlocks(engine::GameObject* parent, const program::SerializableInstructionItem& item);
+    // While sequences are made in part: the world height below which what follows is kept, and
+    // how many more blocks of the sequences may be made.
+    struct Cut {
+        float lineY;
+        size_t budget;
+    };
+    Cut* _cut = nullptr;
+    std::map<int32_t, float> _templateHeights;
+    // The line below the view past which sequences are kept, and the band to either side, in
+    // world units; false without a viewport.
+    bool DeferLine(float* lineY, float* left, float* right) const;
+    void Keep(engine::GameObject* anchor, const program::SerializableInstructionItemPtr& item, float width);
+    // Makes kept blocks down to `cut` (all of them without one).
+    void MakeKept(blocks::DeferredBlocks* kept, Cut* cut);
+    void MakeNearView();
+    // The kept blocks near the view now; `lineY` the line down to which they are made.
+    std::vector<engine::WeakRef<blocks::DeferredBlocks>> KeptNearView(float* lineY) const;
+    float EstimatedHeight(const program::SerializableInstructionItem& item);
     std::unique_ptr<EditHistory> _history;
     EditHistoryControls* _historyControls = nullptr;
     WorkspaceViewportControls* _viewportControls = nullptr;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
+#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/InstructionItemBase.h"
 #include "platform/engine/prefab/PrefabArchive.h"
 #include "platform/engine/scene/GameObject.h"
@@ -46,6 +48,34 @@ Bounds StackBounds(blocks::InstructionItemBase* block, RectTransform* space) {
     for (Vector2 c : {Vector2{local.xMin(), local.yMin()}, Vector2{local.xMin(), local.yMax()},
                       Vector2{local.xMax(), local.yMax()}, Vector2{local.xMax(), local.yMin()}})
         b.Add(toSpace.Apply(c));
+    return b;
+}
+
+// The blocks kept for later (large programs) of each stack, in the units of `space`, by the
+// stack's top block: their estimated room is part of the stack.
+std::unordered_map<const engine::GameObject*, Bounds> KeptBounds(RectTransform* space) {
+    std::unordered_map<const engine::GameObject*, Bounds> out;
+    const engine::GameObject* root = space->gameObject();
+    for (auto* kept : blocks::DeferredBlocks::All()) {
+        if (kept->gameObject()->IsDestroyPending()) continue;
+        const engine::GameObject* top = kept->gameObject();
+        while (top && top->parent() != root) top = top->parent();
+        if (!top) continue;
+        Vector3 c[4];
+        RectTransform::Of(kept->gameObject())->GetWorldCorners(c);
+        Bounds& b = out[top];
+        for (const auto& w : c) b.Add(space->InverseTransformPoint(w));
+    }
+    return out;
+}
+
+Bounds WholeStackBounds(blocks::InstructionItemBase* block, RectTransform* space,
+                        const std::unordered_map<const engine::GameObject*, Bounds>& kept) {
+    Bounds b = StackBounds(block, space);
+    if (auto it = kept.find(block->gameObject()); it != kept.end() && !it->second.empty()) {
+        b.Add({it->second.left, it->second.bottom});
+        b.Add({it->second.right, it->second.top});
+    }
     return b;
 }
 
@@ -118,8 +148,9 @@ bool WorkspaceViewport::ZoomToFit() {
     if (!content) return false;
     auto* view = GetComponent<RectTransform>();
     Bounds b;
+    const auto kept = KeptBounds(content);
     for (auto* block : TopLevelBlocks(content)) {
-        Bounds s = StackBounds(block, content);
+        Bounds s = WholeStackBounds(block, content, kept);
         b.Add({s.left, s.bottom});
         b.Add({s.right, s.top});
     }
@@ -132,8 +163,19 @@ bool WorkspaceViewport::ZoomToFit() {
     content->SetLocalScale({z, z, s.z});
     Vector3 vc[4];
     view->GetWorldCorners(vc);
-    PutContentPointAt({(b.left + b.right) / 2, (b.bottom + b.top) / 2},
-                      {(vc[0].x + vc[2].x) / 2, (vc[0].y + vc[2].y) / 2, vc[0].z});
+    Vector2 at{(b.left + b.right) / 2, (b.bottom + b.top) / 2};
+    Vector3 to{(vc[0].x + vc[2].x) / 2, (vc[0].y + vc[2].y) / 2, vc[0].z};
+    // Too wide or too tall even at the smallest zoom: the view starts where the stacks start.
+    const float perUnit = (vc[2].x - vc[0].x) / std::max(r.width, 1.0f);  // world units per view unit
+    if (w * z > r.width - 2 * FIT_MARGIN) {
+        at.x = b.left;
+        to.x = vc[0].x + FIT_MARGIN * perUnit;
+    }
+    if (h * z > r.height - 2 * FIT_MARGIN) {
+        at.y = b.top;
+        to.y = vc[2].y - FIT_MARGIN * perUnit;
+    }
+    PutContentPointAt(at, to);
     return true;
 }
 
@@ -145,8 +187,9 @@ bool WorkspaceViewport::BringBlocksIntoView(Vector2 offset) {
     Bounds seen;
     for (const auto& w : vc) seen.Add(content->InverseTransformPoint(w));
     Bounds all;
+    const auto kept = KeptBounds(content);
     for (auto* block : TopLevelBlocks(content)) {
-        const Bounds s = StackBounds(block, content);
+        const Bounds s = WholeStackBounds(block, content, kept);
         if (s.empty()) continue;
         if (s.left < seen.right && s.right > seen.left && s.bottom < seen.top && s.top > seen.bottom) return false;
         all.Add({s.left, s.bottom});
@@ -167,7 +210,8 @@ bool WorkspaceViewport::TidyUp() {
         Bounds b;
     };
     std::vector<Stack> stacks;
-    for (auto* block : blocks) stacks.push_back({block, StackBounds(block, content)});
+    const auto kept = KeptBounds(content);
+    for (auto* block : blocks) stacks.push_back({block, WholeStackBounds(block, content, kept)});
     std::stable_sort(stacks.begin(), stacks.end(), [](const Stack& a, const Stack& b) {
         return a.b.left != b.b.left ? a.b.left < b.b.left : a.b.top > b.b.top;
     });

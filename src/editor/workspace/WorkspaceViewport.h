@@ -51,7 +51,9 @@ public:
     // Around the centre of the viewport (the buttons).
     void ZoomByAtCentre(float factor);
     void PanBy(engine::Vector2 screenDelta);
-    // Every block in view at the largest zoom that fits (at most 1), centred. False with no blocks.
+    // Every block in view at the largest zoom that fits (at most 1), centred. Blocks too wide or
+    // too tall for the smallest zoom show from their left or top edge, where the stacks start.
+    // False with no blocks.
     bool ZoomToFit();
     // When no block is in view (a program saved with its blocks far off the top-left, as other
     // apps place them), pans so the blocks' top-left corner sits `offset` units right of and below
