@@ -931,7 +931,8 @@ bool ScratchProgrammingView::HasDeferredBlocksNearView() const {
 }
 
 void ScratchProgrammingView::MakeNearView() {
-    Cut cut{0, MAKE_PER_FRAME};
+    if (makePerFrame == 0) return;
+    Cut cut{0, makePerFrame};
     for (auto& w : KeptNearView(&cut.lineY)) {
         if (cut.budget == 0) break;
         if (auto* kept = w.get()) MakeKept(kept, &cut);
@@ -954,7 +955,7 @@ void ScratchProgrammingView::MakeAllDeferredBlocks() {
 size_t ScratchProgrammingView::deferredBlockCount() const {
     size_t n = 0;
     for (auto* kept : blocks::DeferredBlocks::All())
-        if (kept->owner == this) n += kept->blocks;
+        if (kept->owner == this && !kept->gameObject()->IsDestroyPending()) n += kept->blocks;
     return n;
 }
 

@@ -186,6 +186,8 @@ public:
     void MakeDeferredBlocksIn(engine::RectTransform* anchor) override;
     // Makes every block kept for later.
     void MakeAllDeferredBlocks();
+    // Kept blocks made a frame as they near the view (0 holds them where they are).
+    size_t makePerFrame = MAKE_PER_FRAME;
     // Blocks kept for later (not made yet).
     size_t deferredBlockCount() const;
     // Whether blocks kept for later are near the view (made over the next frames).
