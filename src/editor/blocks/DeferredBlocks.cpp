@@ -78,7 +78,11 @@ void DeferredBlocks::Awake() {
     Live().push_back(this);
 }
 
-void DeferredBlocks::OnDestroy() {
+DeferredBlocks::~DeferredBlocks() { Leave(); }
+
+void DeferredBlocks::OnDestroy() { Leave(); }
+
+void DeferredBlocks::Leave() {
     auto& live = Live();
     if (_slot >= live.size() || live[_slot] != this) return;
     live[_slot] = live.back();

@@ -36,10 +36,12 @@ public:
     // Blocks in a saved item, everything attached to it and what follows it included.
     static size_t Count(const program::SerializableInstructionItem& item);
 
+    ~DeferredBlocks() override;
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    void Leave();
     size_t _slot = static_cast<size_t>(-1);
 };
 
