@@ -747,6 +747,23 @@ bool ScratchProgrammingView::OpenProjectText(const std::string& projectJsonStrin
     return OpenProjectJsonString("", projectJsonString);
 }
 
+struct ScratchProgrammingView::Making {
+    Making(ScratchProgrammingView& v, Cut* cut) : view(v), copierBefore(v._copier), cutBefore(v._cut) {
+        v._copier = &copier;
+        v._cut = cut;
+    }
+    ~Making() {
+        view._copier = copierBefore;
+        view._cut = cutBefore;
+    }
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+    ScratchProgrammingView& view;
+    engine::Prefab::Copier copier;  // each template saved once (they do not change meanwhile)
+    engine::Prefab::Copier* copierBefore;
+    Cut* cutBefore;
+};
+
 void ScratchProgrammingView::LoadProject(const program::SerializableInstructionItemList& project) {
     if (!instructionRoot) return;
     StopAllInstructions();
@@ -759,26 +776,18 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
     // again; measuring before it would be done twice).
     blocks::AutoAdjustSizeInstructionsRoot::BatchUntilStarted();
     blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
-    engine::Prefab::Copier copier;
-    struct Hold {
-        engine::Prefab::Copier*& at;
-        engine::Prefab::Copier* before;
-        ~Hold() { at = before; }
-    } hold{_copier, _copier};
-    _copier = &copier;
     size_t total = 0;
     for (const auto& item : project.serializableInstructionItemList)
         if (item) total += blocks::DeferredBlocks::Count(*item);
     Cut cut{0, std::numeric_limits<size_t>::max()};
     float left = 0, right = 0;
     const bool inPart = total >= DEFER_FROM_BLOCKS && DeferLine(&cut.lineY, &left, &right);
+    Making making(*this, inPart ? &cut : nullptr);
     for (const auto& item : project.serializableInstructionItemList) {
         if (!item) continue;
-        _cut = inPart ? &cut : nullptr;
-        InstructionItemBase* made = CreateInstructionItemsFromJsonRecursively(instructionRoot->gameObject(), *item);
+        InstructionItemBase* made = CopyBlocks(instructionRoot->gameObject(), *item);
         if (auto* head = dynamic_cast<MainProgramInstructionItem*>(made)) mainProgramInstructionItem = head;
     }
-    _cut = nullptr;
     if (!_unknownKinds.empty()) ShowTips(OPEN_TIPS_UNKNOWN_BLOCKS);
     if (_bringBlocksIntoView && workspaceViewport) workspaceViewport->BringBlocksIntoView({BRING_INTO_VIEW_X, BRING_INTO_VIEW_Y});
     _bringBlocksIntoView = false;
@@ -793,13 +802,7 @@ void ScratchProgrammingView::OpenDefaultProject() {
 InstructionItemBase* ScratchProgrammingView::CreateInstructionItemsFromJsonRecursively(
     engine::GameObject* parent, const program::SerializableInstructionItem& item) {
     if (_copier) return CopyBlocks(parent, item);
-    engine::Prefab::Copier copier;
-    struct Hold {
-        engine::Prefab::Copier*& at;
-        engine::Prefab::Copier* before;
-        ~Hold() { at = before; }
-    } hold{_copier, _copier};
-    _copier = &copier;
+    Making making(*this, _cut);
     return CopyBlocks(parent, item);
 }
 
@@ -895,19 +898,7 @@ void ScratchProgrammingView::MakeKept(blocks::DeferredBlocks* kept, Cut* cut) {
     if (!anchor || !item) return;
     blocks::AutoAdjustSizeInstructionsRoot::BatchUntilStarted();
     blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
-    engine::Prefab::Copier copier;
-    struct Hold {
-        engine::Prefab::Copier*& at;
-        engine::Prefab::Copier* before;
-        Cut*& cutAt;
-        Cut* cutBefore;
-        ~Hold() {
-            at = before;
-            cutAt = cutBefore;
-        }
-    } hold{_copier, _copier, _cut, _cut};
-    _copier = &copier;
-    _cut = cut;
+    Making making(*this, cut);
     CopyBlocks(anchor, *item);
 }
 

@@ -304,6 +304,8 @@ private:
         size_t budget;
     };
     Cut* _cut = nullptr;
+    // While blocks are made from saved items: a copier of the templates and the cut in force.
+    struct Making;
     std::map<int32_t, float> _templateHeights;
     // The line below the view past which sequences are kept, and the band to either side, in
     // world units; false without a viewport.
