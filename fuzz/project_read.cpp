@@ -17,16 +17,8 @@
 namespace {
 size_t CountBlocks(const program::SerializableInstructionItemList& list) {
     size_t n = 0;
-    std::vector<const program::SerializableInstructionItem*> work;
     for (const auto& i : list.serializableInstructionItemList)
-        if (i) work.push_back(i.get());
-    while (!work.empty()) {
-        const auto* it = work.back();
-        work.pop_back();
-        ++n;
-        for (const auto& s : it->slots)
-            if (s) work.push_back(s.get());
-    }
+        if (i) n += i->CountBlocks();
     return n;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,19 @@ SerializableInstructionItem::~SerializableInstructionItem() {
             for (auto& s : p->slots)
                 if (s) release.push_back(std::move(s));
     }
+}
+
+size_t SerializableInstructionItem::CountBlocks() const {
+    size_t n = 0;
+    std::vector<const SerializableInstructionItem*> work{this};
+    while (!work.empty()) {
+        const auto* it = work.back();
+        work.pop_back();
+        ++n;
+        for (const auto& slot : it->slots)
+            if (slot) work.push_back(slot.get());
+    }
+    return n;
 }
 
 SerializableInstructionItemPtr SerializableInstructionItem::Clone() const {

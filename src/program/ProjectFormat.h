@@ -85,6 +85,8 @@ public:
 
     // A deep copy (iterative).
     SerializableInstructionItemPtr Clone() const;
+    // Blocks in this item, everything attached to it and what follows it included (iterative).
+    size_t CountBlocks() const;
 };
 
 class SerializableInstructionItemList {

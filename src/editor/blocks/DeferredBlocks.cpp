@@ -36,19 +36,6 @@ DeferredBlocks* DeferredBlocks::In(const engine::GameObject* anchor) {
 
 const std::vector<DeferredBlocks*>& DeferredBlocks::All() { return Live(); }
 
-size_t DeferredBlocks::Count(const program::SerializableInstructionItem& item) {
-    size_t n = 0;
-    std::vector<const program::SerializableInstructionItem*> work{&item};
-    while (!work.empty()) {
-        const auto* it = work.back();
-        work.pop_back();
-        ++n;
-        for (const auto& slot : it->slots)
-            if (slot) work.push_back(slot.get());
-    }
-    return n;
-}
-
 void DeferredBlocks::Append(const DeferredBlocks& after) {
     using Link = program::Instruction::Link;
     if (!after.first) return;

@@ -33,8 +33,6 @@ public:
     void Append(const DeferredBlocks& after);
     // Every live one, in no particular order.
     static const std::vector<DeferredBlocks*>& All();
-    // Blocks in a saved item, everything attached to it and what follows it included.
-    static size_t Count(const program::SerializableInstructionItem& item);
 
     ~DeferredBlocks() override;
     void Awake() override;

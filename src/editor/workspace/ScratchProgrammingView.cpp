@@ -778,7 +778,7 @@ void ScratchProgrammingView::LoadProject(const program::SerializableInstructionI
     blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
     size_t total = 0;
     for (const auto& item : project.serializableInstructionItemList)
-        if (item) total += blocks::DeferredBlocks::Count(*item);
+        if (item) total += item->CountBlocks();
     Cut cut{0, std::numeric_limits<size_t>::max()};
     float left = 0, right = 0;
     const bool inPart = total >= DEFER_FROM_BLOCKS && DeferLine(&cut.lineY, &left, &right);
@@ -887,7 +887,7 @@ void ScratchProgrammingView::Keep(engine::GameObject* anchor, const program::Ser
     rt->SetSizeDelta({width, EstimatedHeight(*item)});
     auto* kept = rt->gameObject()->AddComponent<blocks::DeferredBlocks>();
     kept->first = item;
-    kept->blocks = blocks::DeferredBlocks::Count(*item);
+    kept->blocks = item->CountBlocks();
     kept->owner = this;
 }
 

@@ -79,7 +79,7 @@ program::SerializableInstructionItemList Program(int head, int free, float freeT
 
 size_t Blocks(const program::SerializableInstructionItemList& p) {
     size_t n = 0;
-    for (const auto& item : p.serializableInstructionItemList) n += DeferredBlocks::Count(*item);
+    for (const auto& item : p.serializableInstructionItemList) n += item->CountBlocks();
     return n;
 }
 
