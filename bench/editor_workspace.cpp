@@ -327,17 +327,23 @@ void BM_EditorSession(benchmark::State& state) {
     const float dragX = dragTop->x, headX = project.serializableInstructionItemList[HEAD_STACK]->x,
                 deleteX = project.serializableInstructionItemList[DELETE_STACK]->x;
 
-    std::vector<Session> runs;
-    for (auto _ : state) {
-        Session s;
-        // An empty workspace at zoom 1, scrolled home, with the head block only.
+    // An empty workspace at zoom 1, scrolled home, with the head block only; answers the heap then.
+    auto emptyWorkspace = [&] {
         root->SetLocalScale(scale);
         root->SetAnchoredPosition(home);
         view->mainContent->SetAnchoredPosition(contentHome);
         view->LoadProject({});
         for (int i = 0; i < 3; ++i) frame();
         Scene::Current().ReleaseDestroyed();  // the last program's blocks, freed over frames
-        const size_t heap0 = HeapInUse();
+        return HeapInUse();
+    };
+    // Whether every block in view is still to be made or drawn properly.
+    auto unsettled = [&] { return renderer->Refining() || view->HasDeferredBlocksNearView(); };
+
+    std::vector<Session> runs;
+    for (auto _ : state) {
+        Session s;
+        const size_t heap0 = emptyWorkspace();
 
         const auto t0 = std::chrono::steady_clock::now();
         {
@@ -349,7 +355,7 @@ void BM_EditorSession(benchmark::State& state) {
         s.open = Ms(std::chrono::steady_clock::now() - t0);
         state.SetIterationTime(s.open / 1000);
         // Frames until every block in view is made and drawn properly.
-        for (int i = 0; i < MAX_REFINE_FRAMES && (renderer->Refining() || view->HasDeferredBlocksNearView()); ++i) frame();
+        for (int i = 0; i < MAX_REFINE_FRAMES && unsettled(); ++i) frame();
         s.openComplete = Ms(std::chrono::steady_clock::now() - t0);
         s.bytesPerBlock = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
         s.madeAtOpen = static_cast<double>(blocks) - static_cast<double>(view->deferredBlockCount());
@@ -424,7 +430,7 @@ void BM_EditorSession(benchmark::State& state) {
         int refine = 0;
         {
             benchsupport::PerfPhase phase("fitrefine");
-            for (; refine < MAX_REFINE_FRAMES && (renderer->Refining() || view->HasDeferredBlocksNearView()); ++refine)
+            for (; refine < MAX_REFINE_FRAMES && unsettled(); ++refine)
                 s.fitWorstRefine = std::max(s.fitWorstRefine, frame());
         }
         s.fitComplete = Ms(std::chrono::steady_clock::now() - t2);
@@ -437,13 +443,7 @@ void BM_EditorSession(benchmark::State& state) {
     state.counters["fit_zoom"] = viewport->zoom();
     // Once more, with every block made (as a run or a download makes them): its cost and memory.
     {
-        root->SetLocalScale(scale);
-        root->SetAnchoredPosition(home);
-        view->mainContent->SetAnchoredPosition(contentHome);
-        view->LoadProject({});
-        for (int i = 0; i < 3; ++i) frame();
-        Scene::Current().ReleaseDestroyed();
-        const size_t heap0 = HeapInUse();
+        const size_t heap0 = emptyWorkspace();
         view->LoadProject(project);
         frame();
         const auto t0 = std::chrono::steady_clock::now();

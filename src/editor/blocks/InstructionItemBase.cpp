@@ -2,8 +2,8 @@
 
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/BlockDrawing.h"
-#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/BlockShape.h"
+#include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/drag/AdsorbTargetRules.h"
