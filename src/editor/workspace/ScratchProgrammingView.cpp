@@ -902,13 +902,20 @@ void ScratchProgrammingView::MakeKept(blocks::DeferredBlocks* kept, Cut* cut) {
     CopyBlocks(anchor, *item);
 }
 
+std::vector<engine::WeakRef<blocks::DeferredBlocks>> ScratchProgrammingView::Kept() const {
+    std::vector<engine::WeakRef<blocks::DeferredBlocks>> mine;
+    for (auto* kept : blocks::DeferredBlocks::All())
+        if (kept->owner == this && !kept->gameObject()->IsDestroyPending()) mine.emplace_back(kept);
+    return mine;
+}
+
 std::vector<engine::WeakRef<blocks::DeferredBlocks>> ScratchProgrammingView::KeptNearView(float* lineY) const {
     std::vector<engine::WeakRef<blocks::DeferredBlocks>> near;
-    const auto& all = blocks::DeferredBlocks::All();
     float left = 0, right = 0;
-    if (all.empty() || !instructionRoot || !DeferLine(lineY, &left, &right)) return near;
-    for (auto* kept : all) {
-        if (kept->owner != this || kept->gameObject()->IsDestroyPending() || !kept->gameObject()->activeInHierarchy()) continue;
+    if (blocks::DeferredBlocks::All().empty() || !instructionRoot || !DeferLine(lineY, &left, &right)) return near;
+    for (auto& w : Kept()) {
+        blocks::DeferredBlocks* kept = w.get();
+        if (!kept->gameObject()->activeInHierarchy()) continue;
         engine::Vector3 c[4];
         engine::RectTransform::Of(kept->gameObject())->GetWorldCorners(c);
         if (c[1].y >= *lineY && c[2].x >= left && c[0].x <= right) near.emplace_back(kept);
@@ -936,17 +943,13 @@ void ScratchProgrammingView::MakeDeferredBlocksIn(engine::RectTransform* anchor)
 }
 
 void ScratchProgrammingView::MakeAllDeferredBlocks() {
-    std::vector<engine::WeakRef<blocks::DeferredBlocks>> all;
-    for (auto* kept : blocks::DeferredBlocks::All())
-        if (kept->owner == this) all.emplace_back(kept);
-    for (auto& w : all)
+    for (auto& w : Kept())
         if (auto* kept = w.get()) MakeKept(kept, nullptr);
 }
 
 size_t ScratchProgrammingView::deferredBlockCount() const {
     size_t n = 0;
-    for (auto* kept : blocks::DeferredBlocks::All())
-        if (kept->owner == this && !kept->gameObject()->IsDestroyPending()) n += kept->blocks;
+    for (auto& w : Kept()) n += w.get()->blocks;
     return n;
 }
 

@@ -314,6 +314,8 @@ private:
     // Makes kept blocks down to `cut` (all of them without one).
     void MakeKept(blocks::DeferredBlocks* kept, Cut* cut);
     void MakeNearView();
+    // The kept blocks of this workspace (not being destroyed).
+    std::vector<engine::WeakRef<blocks::DeferredBlocks>> Kept() const;
     // The kept blocks near the view now; `lineY` the line down to which they are made.
     std::vector<engine::WeakRef<blocks::DeferredBlocks>> KeptNearView(float* lineY) const;
     float EstimatedHeight(const program::SerializableInstructionItem& item);

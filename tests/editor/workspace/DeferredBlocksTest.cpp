@@ -201,6 +201,9 @@ TEST_F(DeferredBlocksTest, RunAndDownloadGetTheWholeProgram) {
     size_t chain = 0;
     for (auto at = main; at; at = at->LinkAt(Link::Subsequent)) ++chain;
     EXPECT_EQ(chain, Kinds(program.serializableInstructionItemList[0].get()).size()) << "every block under the head runs";
+    ASSERT_TRUE(view->AssembleMainProgram()) << "again in the same frame (a download after a run)";
+    Frames(2);
+    EXPECT_EQ(AllBlocks().size(), Blocks(program)) << "no block made twice";
 }
 
 // A drop right above kept blocks (made a few a frame, so they can be behind after a jump of the
