@@ -55,7 +55,8 @@ struct Pending {
 
 // The SAX events of one flat project text. Errors are collected in the order ProjectJson::Read
 // meets them on a tree (version, blocks, each block in turn, roots, links), so that the first
-// one reported is the same.
+// one reported is the same. A member named twice in one object counts as the tree keeps it:
+// the later one, so nothing the earlier one set or found faulty stays.
 class Builder {
 public:
     // ---- SAX interface ----
@@ -125,11 +126,13 @@ private:
     struct Current {
         Pending p;
         std::optional<int64_t> id;
-        bool idBad = false, typeBad = false, xyBad = false;
+        bool idBad = false, typeBad = false, xBad = false, yBad = false;
         std::string dataError;
         bool hasData = false;
         std::vector<std::string> keys, values;
-        bool listBad = false;
+        bool keysBad = false, valuesBad = false;
+        std::vector<std::string>& List(bool keysList) { return keysList ? keys : values; }
+        bool& ListBad(bool keysList) { return keysList ? keysBad : valuesBad; }
     } _cur;
     bool _building = true;  // false once a block was faulty: the rest is only checked
 
@@ -156,6 +159,10 @@ private:
                     _sawRoots = false;
                 } else if (_key == "blocks" && !object) {
                     _sawBlocks = true;
+                    _blocks.clear();
+                    _byId.clear();
+                    _blockError.clear();
+                    _building = true;
                     next = Ctx::Blocks;
                 } else if (_key == "blocks") {
                     _sawBlocks = false;
@@ -178,7 +185,7 @@ private:
                         _cur.dataError.clear();
                         _cur.keys.clear();
                         _cur.values.clear();
-                        _cur.listBad = false;
+                        _cur.keysBad = _cur.valuesBad = false;
                         next = Ctx::Data;
                     } else {
                         _cur.hasData = false;
@@ -189,15 +196,15 @@ private:
                 }
                 break;
             case Ctx::Data:
-                if ((_key == "keys" || _key == "values") && !object) {
-                    (_key == "keys" ? _cur.keys : _cur.values).clear();
-                    next = _key == "keys" ? Ctx::Keys : Ctx::Values;
-                } else if (_key == "keys" || _key == "values") {
-                    _cur.listBad = true;
+                if (_key == "keys" || _key == "values") {
+                    const bool keys = _key == "keys";
+                    _cur.List(keys).clear();
+                    _cur.ListBad(keys) = object;
+                    if (!object) next = keys ? Ctx::Keys : Ctx::Values;
                 }
                 break;
             case Ctx::Keys:
-            case Ctx::Values: _cur.listBad = true; break;
+            case Ctx::Values: _cur.ListBad(Parent() == Ctx::Keys) = true; break;
             case Ctx::Skip: break;
         }
         _stack.push_back(next);
@@ -246,18 +253,20 @@ private:
                 break;
             case Ctx::Data:
                 if (_key == "keys" || _key == "values") {
-                    (_key == "keys" ? _cur.keys : _cur.values).clear();
-                    if (!isNull) _cur.listBad = true;
+                    const bool keys = _key == "keys";
+                    _cur.List(keys).clear();
+                    _cur.ListBad(keys) = !isNull;
                 }
                 break;
             case Ctx::Keys:
-            case Ctx::Values:
-                if (s) {
-                    if (_building) (Parent() == Ctx::Keys ? _cur.keys : _cur.values).push_back(std::move(*s));
-                } else {
-                    _cur.listBad = true;
-                }
+            case Ctx::Values: {
+                const bool keys = Parent() == Ctx::Keys;
+                if (!s)
+                    _cur.ListBad(keys) = true;
+                else if (_building)
+                    _cur.List(keys).push_back(std::move(*s));
                 break;
+            }
             case Ctx::Skip: break;
         }
         return true;
@@ -273,11 +282,10 @@ private:
             _cur.typeBad = !t || *t < std::numeric_limits<int32_t>::min() || *t > std::numeric_limits<int32_t>::max();
             if (!_cur.typeBad && _cur.p.item) _cur.p.item->instructionItemType = static_cast<int32_t>(*t);
         } else if (_key == "x" || _key == "y") {
+            const bool x = _key == "x";
             const auto d = n.AsDouble();
-            if (!d)
-                _cur.xyBad = true;
-            else if (_cur.p.item)
-                (_key == "x" ? _cur.p.item->x : _cur.p.item->y) = static_cast<float>(*d);
+            (x ? _cur.xBad : _cur.yBad) = !d;
+            if (d && _cur.p.item) (x ? _cur.p.item->x : _cur.p.item->y) = static_cast<float>(*d);
         } else {
             for (size_t i = 0; i < SLOT_ID_MEMBERS.size(); ++i)
                 if (_key == SLOT_ID_MEMBERS[i]) {
@@ -299,11 +307,11 @@ private:
             e = "a block has no positive integer id";
         else if (c.typeBad)
             e = "instructionItemType is not an integer";
-        else if (c.xyBad)
+        else if (c.xBad || c.yBad)
             e = "x or y is not a number";
         else if (!c.dataError.empty())
             e = c.dataError;
-        else if (c.hasData && c.listBad)
+        else if (c.hasData && (c.keysBad || c.valuesBad))
             e = "keys and values must be lists of strings";
         else if (_byId.count(*c.id))
             e = "block id " + std::to_string(*c.id) + " is used twice";

@@ -101,4 +101,37 @@ TEST(FlatProjectReaderTest, AStreamReadsAsTheTextDoes) {
     EXPECT_EQ(FlatProjectReader::Read(again).outcome, FlatProjectReader::Outcome::NotFlat);
 }
 
+// A member named twice counts as the text read whole keeps it, the later one: a stream must
+// not keep what the earlier one set or found faulty.
+TEST(FlatProjectReaderTest, AMemberNamedTwiceCountsOnceAsTheLaterOne) {
+    const std::string top = R"({"flatProjectVersion":1,"serializableInstructionItemList":[1],)";
+    const std::string block = R"({"id":1,"instructionItemType":1001,)";
+    struct Case {
+        std::string text;
+        bool reads;
+    };
+    const std::vector<Case> cases = {
+        {top + R"("blocks":[1,3],"blocks":[{"id":1,"instructionItemType":1}]})", true},
+        {top + R"("blocks":[{"id":1,"instructionItemType":1}],"blocks":[{"id":0,"instructionItemType":1}]})", false},
+        {top + R"("blocks":[{"id":1,"instructionItemType":1}],"blocks":[{"id":1,"instructionItemType":1001}]})", true},
+        {top + R"("blocks":[{"id":1,"instructionItemType":1}],"blocks":7})", false},
+        {top + R"("blocks":[)" + block + R"("x":"a","x":3,"y":"b","y":4}]})", true},
+        {top + R"("blocks":[)" + block + R"("x":3,"x":"a"}]})", false},
+        {top + R"("blocks":[)" + block + R"("serializableInstructionItemData":{"keys":[1],"keys":["k"],"values":{},"values":["9"]}}]})", true},
+        {top + R"("blocks":[)" + block + R"("serializableInstructionItemData":{"keys":["k"],"values":["9"],"values":[2]}}]})", false},
+        {top + R"("blocks":[)" + block + R"("serializableInstructionItemData":{"keys":["a"]},"serializableInstructionItemData":{"keys":["k"],"values":["9"]}}]})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto fromText = ProjectJson::Read(c.text);
+        EXPECT_EQ(!!fromText.project, c.reads) << fromText.error;
+        std::istringstream in(c.text);
+        const auto fromStream = ProjectJson::Read(in);
+        ASSERT_EQ(!!fromStream.project, !!fromText.project) << fromStream.error << " / " << fromText.error;
+        EXPECT_EQ(fromStream.error, fromText.error);
+        if (fromText.project)
+            EXPECT_EQ(ProjectJson::WriteFlat(*fromStream.project), ProjectJson::WriteFlat(*fromText.project));
+    }
+}
+
 }  // namespace
