@@ -451,6 +451,19 @@ void BM_EditorSession(benchmark::State& state) {
         state.counters["make_all_ms"] = Ms(std::chrono::steady_clock::now() - t0);
         frame();
         state.counters["heap_bytes_per_block_all_made"] = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
+        // And kept again, as the workspace does once quiet after the run: the frames until then,
+        // the longest of them (the one that keeps), and the memory then.
+        double worst = 0;
+        int frames = 0;
+        {
+            benchsupport::PerfPhase phase("keepagain");
+            for (; frames < 2000 && view->keepingAgain(); ++frames) worst = std::max(worst, frame());
+        }
+        state.counters["keep_again_frames"] = frames;
+        state.counters["keep_again_worst_ms"] = worst;
+        for (int i = 0; i < 3; ++i) frame();
+        Scene::Current().ReleaseDestroyed();
+        state.counters["heap_bytes_per_block_kept_again"] = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
     }
     auto med = [&](double Session::*f) {
         std::vector<double> v;

@@ -44,7 +44,17 @@ void InstructionRunningStateIndicator::Awake() {
     SetRunningState(false);
 }
 
-void InstructionRunningStateIndicator::OnDestroy() { engine::Tween::KillAll(this); }
+namespace {
+size_t litCount = 0;
+}  // namespace
+
+size_t InstructionRunningStateIndicator::LitCount() { return litCount; }
+
+void InstructionRunningStateIndicator::OnDestroy() {
+    engine::Tween::KillAll(this);
+    if (_running) --litCount;
+    _running = false;
+}
 
 void InstructionRunningStateIndicator::Transfer(engine::PrefabArchive& a) {
     a.Field("notRunningSprite", notRunningSprite);
@@ -52,6 +62,7 @@ void InstructionRunningStateIndicator::Transfer(engine::PrefabArchive& a) {
 }
 
 void InstructionRunningStateIndicator::SetRunningState(bool isRunning) {
+    if (isRunning != _running) isRunning ? ++litCount : --litCount;
     _running = isRunning;
     if (!_image) return;
     if (isRunning) {

@@ -35,6 +35,8 @@ public:
     void Blink();
     void StopBlink();
     bool isRunning() const { return _running; }
+    // Indicators lit now, over every workspace (none while nothing runs).
+    static size_t LitCount();
     engine::Image* image() const { return _image; }
 
     void Awake() override;

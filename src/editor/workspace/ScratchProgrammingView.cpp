@@ -11,6 +11,7 @@
 #include "editor/blocks/AutoAdjustSizeInstructionsRoot.h"
 #include "editor/blocks/DeferredBlocks.h"
 #include "editor/blocks/InstructionItemBase.h"
+#include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
 #include "editor/drag/InstructionItemDrag.h"
 #include "editor/numpad/Numpad.h"
@@ -265,6 +266,7 @@ void ScratchProgrammingView::FitCanvasToScreen() {
 void ScratchProgrammingView::LateUpdate() {
     FitCanvasToScreen();
     MakeNearView();
+    KeepAgainWhenQuiet();
     const int64_t frame = engine::Time::frameCount();
     if (_history && _resetFrame >= 0 && frame >= _resetFrame) {
         // The blocks of the opening program have taken their places: the history starts here.
@@ -944,7 +946,76 @@ void ScratchProgrammingView::MakeDeferredBlocksIn(engine::RectTransform* anchor)
 
 void ScratchProgrammingView::MakeAllDeferredBlocks() {
     for (auto& w : Kept())
-        if (auto* kept = w.get()) MakeKept(kept, nullptr);
+        if (auto* kept = w.get()) {
+            MakeKept(kept, nullptr);
+            _keepAgain = true;
+            _quietFrames = 0;
+        }
+}
+
+void ScratchProgrammingView::KeepAgainWhenQuiet() {
+    if (!_keepAgain) return;
+    MainProgramInstructionItem* head = headBlock();
+    const bool busy = engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::textInputActive() ||
+                      blocks::InstructionRunningStateIndicator::LitCount() > 0 ||
+                      (head && !ScratchProgrammingProxy::IsInstructionChainExecuteComplete(head->mainProgramInstruction.get()));
+    if (busy) {
+        _quietFrames = 0;
+        return;
+    }
+    if (_quietFrames < KEEP_AGAIN_QUIET_FRAMES) {
+        ++_quietFrames;
+        return;
+    }
+    _keepAgain = false;
+    _quietFrames = 0;
+    KeepFarBlocks();
+}
+
+size_t ScratchProgrammingView::KeepFarBlocks(size_t perCall) {
+    auto* viewRect = workspaceViewport ? workspaceViewport->GetComponent<engine::RectTransform>() : nullptr;
+    if (!instructionRoot || !viewRect) return 0;
+    engine::Vector3 c[4];
+    viewRect->GetWorldCorners(c);
+    const float farY = c[0].y - KEEP_AGAIN_MARGIN * (c[2].y - c[0].y);
+    using Link = InstructionItemBase::Link;
+    blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
+    size_t kept = 0, budget = perCall;
+    std::vector<InstructionItemBase*> spine;
+    // Along each stack, the blocks below the line are kept from the bottom up, `perCall` a call
+    // over all stacks: the lowest of them, with any kept after them, become one kept element in
+    // the anchor they sat in.
+    for (InstructionItemBase* top : TopBlocks()) {
+        if (budget == 0) break;
+        spine.clear();
+        for (InstructionItemBase* b = top->subsequentInstructionItem(); b; b = b->subsequentInstructionItem()) spine.push_back(b);
+        // Each block sits below the one above it, so those above the line come first.
+        const auto below = std::partition_point(spine.begin(), spine.end(), [&](InstructionItemBase* b) {
+            engine::Vector3 bc[4];
+            b->rectTransform()->GetWorldCorners(bc);
+            return bc[1].y >= farY;
+        });
+        const size_t count = static_cast<size_t>(spine.end() - below);
+        if (count == 0) continue;
+        const size_t take = std::min(count, budget);
+        const size_t from = spine.size() - take;
+        InstructionItemBase* first = spine[from];
+        InstructionItemBase* above = from ? spine[from - 1] : top;
+        engine::RectTransform* anchor = above->Anchor(Link::Subsequent);
+        if (!anchor) continue;
+        budget -= take;
+        program::SerializableInstructionItemPtr item = first->GetSerializableInstructionItem();
+        kept += item->CountBlocks();
+        // What was kept after them goes into the new element (its items are in `item`).
+        engine::RectTransform* end = spine.back()->Anchor(Link::Subsequent);
+        if (blocks::DeferredBlocks* old = end ? blocks::DeferredBlocks::In(end->gameObject()) : nullptr) {
+            kept -= old->blocks;
+            engine::GameObject::Destroy(old->gameObject());
+        }
+        engine::GameObject::Destroy(first->gameObject());
+        Keep(anchor->gameObject(), item, above->rectTransform()->rect().width);
+    }
+    return kept;
 }
 
 size_t ScratchProgrammingView::deferredBlockCount() const {

@@ -11,6 +11,7 @@
 // ScratchProgrammingController when the scripts leave the editor) and follows RecvDataManager's
 // connection reports. Every failure a child can meet shows as a tip (AutoDestroyTipsView).
 // The view object sits on the layout's root next to the BaseView the view manager tracks.
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,13 @@ public:
     static constexpr size_t DEFER_FROM_BLOCKS = 1000;
     static constexpr float DEFER_MARGIN = 0.5f;
     static constexpr size_t MAKE_PER_FRAME = 24;
+    // Once a run or a download has made every block of such a program, the sequences are kept
+    // again from KEEP_AGAIN_MARGIN view heights below the view (well past where they are made,
+    // so a view moving to and fro does not make and keep the same blocks in turn). That waits
+    // until no block has been lit, no hand touched the screen and no text was typed for
+    // KEEP_AGAIN_QUIET_FRAMES frames.
+    static constexpr float KEEP_AGAIN_MARGIN = 2.0f;
+    static constexpr int KEEP_AGAIN_QUIET_FRAMES = 30;
     // Whether the editor opens `project`; `why` says what is too large.
     static bool FitsTheEditor(const program::SerializableInstructionItemList& project, std::string* why = nullptr);
 
@@ -192,6 +200,13 @@ public:
     size_t deferredBlockCount() const;
     // Whether blocks kept for later are near the view (made over the next frames).
     bool HasDeferredBlocksNearView() const;
+    // Keeps the sequences again from KEEP_AGAIN_MARGIN view heights below the view, at most
+    // `perCall` blocks along the stacks, from the bottom up; the blocks no longer made. The
+    // workspace calls it once, unbounded, when quiet after making every block: each call passes
+    // a change of size up the whole stack above, which costs more than taking the blocks down.
+    size_t KeepFarBlocks(size_t perCall = std::numeric_limits<size_t>::max());
+    // Whether the workspace waits to keep blocks again.
+    bool keepingAgain() const { return _keepAgain; }
 
     // ---- operations for the dialogs, the scripts and the proxy ----
     std::string GetCurrentProjectJsonString() override;
@@ -314,6 +329,9 @@ private:
     // Makes kept blocks down to `cut` (all of them without one).
     void MakeKept(blocks::DeferredBlocks* kept, Cut* cut);
     void MakeNearView();
+    bool _keepAgain = false;
+    int _quietFrames = 0;
+    void KeepAgainWhenQuiet();
     // The kept blocks of this workspace (not being destroyed).
     std::vector<engine::WeakRef<blocks::DeferredBlocks>> Kept() const;
     // The kept blocks near the view now; `lineY` the line down to which they are made.

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "editor/blocks/DeferredBlocks.h"
+#include "editor/blocks/InstructionRunningStateIndicator.h"
 #include "editor/blocks/MainProgramInstructionItem.h"
 #include "editor/drag/AdsorbCollider.h"
 #include "editor/workspace/WorkspaceTest.h"
@@ -204,6 +205,63 @@ TEST_F(DeferredBlocksTest, RunAndDownloadGetTheWholeProgram) {
     ASSERT_TRUE(view->AssembleMainProgram()) << "again in the same frame (a download after a run)";
     Frames(2);
     EXPECT_EQ(AllBlocks().size(), Blocks(program)) << "no block made twice";
+}
+
+// A run makes every block; once it has stopped and the screen is quiet, what lies far below the
+// view is kept again, and the program stays the same block for block.
+TEST_F(DeferredBlocksTest, AfterARunTheBlocksFarBelowTheViewAreKeptAgain) {
+    using View = editor::workspace::ScratchProgrammingView;
+    const auto program = Program(900, 500);
+    const size_t total = Blocks(program);
+    ASSERT_TRUE(view->OpenProjectText(program::ProjectJson::Write(program)));
+    Frames(3);
+    const std::string opened = view->GetCurrentProjectJsonString();
+    InstructionItemBase* first = view->headBlock()->subsequentInstructionItem();
+    Tap(Element("TopBar/Buttons/ExecuteBtn"));
+    ASSERT_TRUE(first->runningStateIndicator()->isRunning()) << "the run lights its first block";
+    EXPECT_EQ(view->deferredBlockCount(), 0u);
+    Frames(View::KEEP_AGAIN_QUIET_FRAMES * 2);
+    EXPECT_EQ(view->deferredBlockCount(), 0u) << "nothing is kept again while the run goes on";
+    Tap(Element("TopBar/Buttons/StopBtn"));
+    ASSERT_FALSE(first->runningStateIndicator()->isRunning());
+    // Nor while a tap runs another stack.
+    InstructionItemBase* other = Top()[1];
+    Tap(On(other));
+    ASSERT_TRUE(other->runningStateIndicator()->isRunning());
+    Frames(View::KEEP_AGAIN_QUIET_FRAMES * 2);
+    EXPECT_EQ(view->deferredBlockCount(), 0u);
+    Tap(Element("TopBar/Buttons/StopBtn"));
+    ASSERT_FALSE(other->runningStateIndicator()->isRunning());
+    // A finger held on the workspace keeps them made too.
+    const engine::Rect area = Area();
+    Press({area.x + area.width * 0.6f, area.y + 80});
+    Frames(View::KEEP_AGAIN_QUIET_FRAMES * 2);
+    EXPECT_EQ(view->deferredBlockCount(), 0u);
+    Release();
+    Frames(View::KEEP_AGAIN_QUIET_FRAMES - 2);
+    EXPECT_EQ(view->deferredBlockCount(), 0u) << "not before the screen has been quiet so long";
+    Frames(4);
+    EXPECT_FALSE(view->keepingAgain());
+    const size_t made = AllBlocks().size();
+    EXPECT_LT(made, total / 3) << "far blocks are kept again";
+    EXPECT_EQ(made + view->deferredBlockCount(), total);
+    EXPECT_EQ(view->headBlock()->subsequentInstructionItem(), first) << "blocks in view stay as they are";
+    EXPECT_LT(LastMadeUnderHead()->rectTransform()->worldRect().y, area.y - View::KEEP_AGAIN_MARGIN * area.height)
+        << "made down to the keeping line";
+    EXPECT_EQ(Difference(view->GetCurrentProjectJsonString(), opened), "");
+    // Scrolled down, they are made again where they were.
+    const Vector2 from{area.x + area.width * 0.6f, area.y + 80};
+    for (int i = 0; i < 4; ++i) {
+        DragTo(from, from + Vector2{0, 500}, 6);
+        Frames(1);
+    }
+    Settle();
+    const auto partly = Shown();
+    ASSERT_GT(partly.size(), 10u);
+    view->MakeAllDeferredBlocks();
+    Frames(3);
+    EXPECT_EQ(Shown(), partly);
+    EXPECT_EQ(AllBlocks().size(), total);
 }
 
 // A drop right above kept blocks (made a few a frame, so they can be behind after a jump of the
