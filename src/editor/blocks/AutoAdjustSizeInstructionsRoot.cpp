@@ -18,6 +18,12 @@ struct Waiting {
     engine::WeakRef<AutoAdjustSizeInstructionsRoot> anchor;
 };
 std::vector<Waiting> g_waiting;  // a heap, deepest on top
+// The anchor measuring in Flush and its depth: a change it passes up asks the anchors above it.
+const AutoAdjustSizeInstructionsRoot* g_measuring = nullptr;
+size_t g_measuringDepth = 0;
+// How far above the measuring anchor one asked during Flush is looked for (a block and its anchor
+// are a few elements apart).
+constexpr size_t NEAR_LEVELS = 32;
 bool Shallower(const Waiting& a, const Waiting& b) { return a.depth < b.depth; }
 bool HoldsBlock(const engine::GameObject& anchor) {
     for (const auto& ch : anchor.children())
@@ -50,7 +56,10 @@ void AutoAdjustSizeInstructionsRoot::Flush() {
         g_waiting.pop_back();
         if (!a || a->IsDestroyed()) continue;
         a->_waiting = false;
+        g_measuring = a;
+        g_measuringDepth = a->_waitingDepth;
         a->Measure();
+        g_measuring = nullptr;
     }
     --g_batches;
 }
@@ -66,8 +75,21 @@ bool AutoAdjustSizeInstructionsRoot::Adjust() {
             _waiting = true;
             // Counted up to the nearest anchor above that waits too (blocks start from the top
             // of a stack down, so that is the one just above): not up the whole stack each time.
+            // Asked by the anchor measuring below it (a change passed up the stack): its depth
+            // less the levels between, so passing a change up a long stack does not climb the
+            // whole stack at each anchor.
             size_t depth = 0;
-            for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent()) {
+            bool known = false;
+            if (g_measuring) {
+                size_t up = 0;
+                for (engine::GameObject* g = g_measuring->gameObject(); g && up <= NEAR_LEVELS; g = g->parent(), ++up)
+                    if (g == gameObject()) {
+                        known = up <= g_measuringDepth;
+                        depth = known ? g_measuringDepth - up : 0;
+                        break;
+                    }
+            }
+            for (engine::GameObject* g = gameObject()->parent(); g && !known; g = g->parent()) {
                 ++depth;
                 if (auto* above = g->GetComponent<AutoAdjustSizeInstructionsRoot>(); above && above->_waiting) {
                     depth += above->_waitingDepth;
@@ -124,7 +146,11 @@ bool AutoAdjustSizeInstructionsRoot::Measure() {
     _rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, size.y);
     for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent())
         if (auto* owner = g->GetComponent<InstructionItemBase>()) {
-            owner->OnSlotResized();
+            // What follows a block does not shape it: only the anchors above measure again.
+            if (owner->Anchor(InstructionItemBase::Link::Subsequent) == _rect)
+                owner->PassResizeUp();
+            else
+                owner->OnSlotResized();
             break;
         }
     return true;

@@ -241,6 +241,10 @@ void InstructionItemBase::OnSlotResized() {
     if (auto* body = gameObject()->GetComponentInChildren<BlockShape>(true);
         body && body->gameObject()->parent() == gameObject())
         body->Relayout(*this);
+    PassResizeUp();
+}
+
+void InstructionItemBase::PassResizeUp() {
     // The anchor this block hangs in measures again (and so on up to the block root).
     for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent())
         if (auto* anchor = g->GetComponent<AutoAdjustSizeInstructionsRoot>()) {

@@ -134,6 +134,8 @@ public:
     bool IsDragging() const;
     // A slot's anchor reports that its size changed: the block lays itself out again.
     virtual void OnSlotResized();
+    // What hangs below this block changed size: the anchor it hangs in measures again.
+    void PassResizeUp();
 
     // program::IInstructionBlock
     program::InstructionPtr GetInstruction() const override { return Instruction(); }

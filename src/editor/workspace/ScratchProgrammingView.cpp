@@ -967,9 +967,10 @@ void ScratchProgrammingView::KeepAgainWhenQuiet() {
         ++_quietFrames;
         return;
     }
-    _keepAgain = false;
-    _quietFrames = 0;
-    KeepFarBlocks();
+    if (KeepFarBlocks(KEEP_AGAIN_PER_FRAME) == 0) {
+        _keepAgain = false;
+        _quietFrames = 0;
+    }
 }
 
 size_t ScratchProgrammingView::KeepFarBlocks(size_t perCall) {

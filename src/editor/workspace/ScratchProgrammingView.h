@@ -98,6 +98,9 @@ public:
     // KEEP_AGAIN_QUIET_FRAMES frames.
     static constexpr float KEEP_AGAIN_MARGIN = 2.0f;
     static constexpr int KEEP_AGAIN_QUIET_FRAMES = 30;
+    // Then KEEP_AGAIN_PER_FRAME blocks along the stacks a frame, from the bottom up, while it
+    // stays quiet: a touch waits for one such frame at most.
+    static constexpr size_t KEEP_AGAIN_PER_FRAME = 150;
     // Whether the editor opens `project`; `why` says what is too large.
     static bool FitsTheEditor(const program::SerializableInstructionItemList& project, std::string* why = nullptr);
 
@@ -201,9 +204,9 @@ public:
     // Whether blocks kept for later are near the view (made over the next frames).
     bool HasDeferredBlocksNearView() const;
     // Keeps the sequences again from KEEP_AGAIN_MARGIN view heights below the view, at most
-    // `perCall` blocks along the stacks, from the bottom up; the blocks no longer made. The
-    // workspace calls it once, unbounded, when quiet after making every block: each call passes
-    // a change of size up the whole stack above, which costs more than taking the blocks down.
+    // `perCall` blocks along the stacks, from the bottom up; the blocks no longer made (0 once
+    // nothing is left below the line). The workspace calls it a frame at a time once quiet
+    // after making every block.
     size_t KeepFarBlocks(size_t perCall = std::numeric_limits<size_t>::max());
     // Whether the workspace waits to keep blocks again.
     bool keepingAgain() const { return _keepAgain; }

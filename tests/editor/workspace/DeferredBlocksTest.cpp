@@ -240,7 +240,18 @@ TEST_F(DeferredBlocksTest, AfterARunTheBlocksFarBelowTheViewAreKeptAgain) {
     Release();
     Frames(View::KEEP_AGAIN_QUIET_FRAMES - 2);
     EXPECT_EQ(view->deferredBlockCount(), 0u) << "not before the screen has been quiet so long";
+    // Then they are taken down a few a frame, from the bottom up, and a touch holds that.
     Frames(4);
+    ASSERT_TRUE(view->keepingAgain());
+    const size_t partKept = view->deferredBlockCount();
+    EXPECT_GT(partKept, 0u);
+    EXPECT_LE(partKept, View::KEEP_AGAIN_PER_FRAME * 4 * 3) << "at most so many a frame (a repeat holds 4)";
+    Press({area.x + area.width * 0.6f, area.y + 80});
+    Frames(3);
+    EXPECT_EQ(view->deferredBlockCount(), partKept);
+    EXPECT_EQ(Difference(view->GetCurrentProjectJsonString(), opened), "");
+    Release();
+    for (int i = 0; i < 400 && view->keepingAgain(); ++i) Frames(1);
     EXPECT_FALSE(view->keepingAgain());
     const size_t made = AllBlocks().size();
     EXPECT_LT(made, total / 3) << "far blocks are kept again";
