@@ -11,8 +11,8 @@
 // ScratchProgrammingController when the scripts leave the editor) and follows RecvDataManager's
 // connection reports. Every failure a child can meet shows as a tip (AutoDestroyTipsView).
 // The view object sits on the layout's root next to the BaseView the view manager tracks.
-#include <limits>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
