@@ -451,8 +451,8 @@ void BM_EditorSession(benchmark::State& state) {
         state.counters["make_all_ms"] = Ms(std::chrono::steady_clock::now() - t0);
         frame();
         state.counters["heap_bytes_per_block_all_made"] = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
-        // And kept again, as the workspace does once quiet after the run: the frames until then,
-        // the longest of them (the one that keeps), and the memory then.
+        // And kept again, as the workspace does a part a frame once quiet after the run: the
+        // frames until it is done (the quiet ones first), the longest of them, and the memory then.
         double worst = 0;
         int frames = 0;
         {

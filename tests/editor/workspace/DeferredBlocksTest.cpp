@@ -234,7 +234,8 @@ TEST_F(DeferredBlocksTest, AfterARunTheBlocksFarBelowTheViewAreKeptAgain) {
     ASSERT_FALSE(other->runningStateIndicator()->isRunning());
     // A finger held on the workspace keeps them made too.
     const engine::Rect area = Area();
-    Press({area.x + area.width * 0.6f, area.y + 80});
+    const Vector2 spot{area.x + area.width * 0.6f, area.y + 80};
+    Press(spot);
     Frames(View::KEEP_AGAIN_QUIET_FRAMES * 2);
     EXPECT_EQ(view->deferredBlockCount(), 0u);
     Release();
@@ -246,7 +247,7 @@ TEST_F(DeferredBlocksTest, AfterARunTheBlocksFarBelowTheViewAreKeptAgain) {
     const size_t partKept = view->deferredBlockCount();
     EXPECT_GT(partKept, 0u);
     EXPECT_LE(partKept, View::KEEP_AGAIN_PER_FRAME * 4 * 3) << "at most so many a frame (a repeat holds 4)";
-    Press({area.x + area.width * 0.6f, area.y + 80});
+    Press(spot);
     Frames(3);
     EXPECT_EQ(view->deferredBlockCount(), partKept);
     EXPECT_EQ(Difference(view->GetCurrentProjectJsonString(), opened), "");
@@ -261,9 +262,8 @@ TEST_F(DeferredBlocksTest, AfterARunTheBlocksFarBelowTheViewAreKeptAgain) {
         << "made down to the keeping line";
     EXPECT_EQ(Difference(view->GetCurrentProjectJsonString(), opened), "");
     // Scrolled down, they are made again where they were.
-    const Vector2 from{area.x + area.width * 0.6f, area.y + 80};
     for (int i = 0; i < 4; ++i) {
-        DragTo(from, from + Vector2{0, 500}, 6);
+        DragTo(spot, spot + Vector2{0, 500}, 6);
         Frames(1);
     }
     Settle();
