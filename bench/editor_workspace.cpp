@@ -447,7 +447,10 @@ void BM_EditorSession(benchmark::State& state) {
         view->LoadProject(project);
         frame();
         const auto t0 = std::chrono::steady_clock::now();
-        view->MakeAllDeferredBlocks();
+        {
+            benchsupport::PerfPhase phase("makeall");
+            view->MakeAllDeferredBlocks();
+        }
         state.counters["make_all_ms"] = Ms(std::chrono::steady_clock::now() - t0);
         frame();
         state.counters["heap_bytes_per_block_all_made"] = (static_cast<double>(HeapInUse()) - static_cast<double>(heap0)) / blocks;
