@@ -266,7 +266,9 @@ void ScratchProgrammingView::FitCanvasToScreen() {
 void ScratchProgrammingView::LateUpdate() {
     FitCanvasToScreen();
     MakeNearView();
-    KeepAgainWhenQuiet();
+    const bool down = engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0);
+    const bool typing = engine::Input::textInputActive();
+    KeepAgainWhenQuiet(down || typing);
     const int64_t frame = engine::Time::frameCount();
     if (_history && _resetFrame >= 0 && frame >= _resetFrame) {
         // The blocks of the opening program have taken their places: the history starts here.
@@ -278,8 +280,6 @@ void ScratchProgrammingView::LateUpdate() {
     // A hand lifted (the last finger or the mouse button) or typing ended may have edited the
     // program: a drop, a move, a delete, a keypad or list choice, a paste, a text, a tidy-up.
     // Recording finds an unchanged text (a tap, a run, a download) no step.
-    const bool down = engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0);
-    const bool typing = engine::Input::textInputActive();
     if ((_pointerWasDown && !down) || (_wasTyping && !typing)) NoteEdit();
     _pointerWasDown = down;
     _wasTyping = typing;
@@ -849,15 +849,15 @@ InstructionItemBase* ScratchProgrammingView::CopyBlocks(engine::GameObject* pare
 
 // ---- blocks kept for later ----
 
-bool ScratchProgrammingView::DeferLine(float* lineY, float* left, float* right) const {
+bool ScratchProgrammingView::DeferLine(float* lineY, float* left, float* right, float margin) const {
     auto* view = workspaceViewport ? workspaceViewport->GetComponent<engine::RectTransform>() : nullptr;
     if (!view) return false;
     engine::Vector3 c[4];
     view->GetWorldCorners(c);
     const float w = c[2].x - c[0].x, h = c[2].y - c[0].y;
-    *lineY = c[0].y - DEFER_MARGIN * h;
-    *left = c[0].x - DEFER_MARGIN * w;
-    *right = c[2].x + DEFER_MARGIN * w;
+    *lineY = c[0].y - margin * h;
+    *left = c[0].x - margin * w;
+    *right = c[2].x + margin * w;
     return true;
 }
 
@@ -953,11 +953,10 @@ void ScratchProgrammingView::MakeAllDeferredBlocks() {
         }
 }
 
-void ScratchProgrammingView::KeepAgainWhenQuiet() {
+void ScratchProgrammingView::KeepAgainWhenQuiet(bool handsOn) {
     if (!_keepAgain) return;
     MainProgramInstructionItem* head = headBlock();
-    const bool busy = engine::Input::touchCount() > 0 || engine::Input::GetMouseButton(0) || engine::Input::textInputActive() ||
-                      blocks::InstructionRunningStateIndicator::LitCount() > 0 ||
+    const bool busy = handsOn || blocks::InstructionRunningStateIndicator::LitCount() > 0 ||
                       (head && !ScratchProgrammingProxy::IsInstructionChainExecuteComplete(head->mainProgramInstruction.get()));
     if (busy) {
         _quietFrames = 0;
@@ -974,11 +973,8 @@ void ScratchProgrammingView::KeepAgainWhenQuiet() {
 }
 
 size_t ScratchProgrammingView::KeepFarBlocks(size_t perCall) {
-    auto* viewRect = workspaceViewport ? workspaceViewport->GetComponent<engine::RectTransform>() : nullptr;
-    if (!instructionRoot || !viewRect) return 0;
-    engine::Vector3 c[4];
-    viewRect->GetWorldCorners(c);
-    const float farY = c[0].y - KEEP_AGAIN_MARGIN * (c[2].y - c[0].y);
+    float farY = 0, left = 0, right = 0;
+    if (!instructionRoot || !DeferLine(&farY, &left, &right, KEEP_AGAIN_MARGIN)) return 0;
     using Link = InstructionItemBase::Link;
     blocks::AutoAdjustSizeInstructionsRoot::Batch batch;
     size_t kept = 0, budget = perCall;

@@ -325,16 +325,17 @@ private:
     // While blocks are made from saved items: a copier of the templates and the cut in force.
     struct Making;
     std::map<int32_t, float> _templateHeights;
-    // The line below the view past which sequences are kept, and the band to either side, in
-    // world units; false without a viewport.
-    bool DeferLine(float* lineY, float* left, float* right) const;
+    // The line `margin` view heights below the view past which sequences are kept, and the band
+    // as far to either side, in world units; false without a viewport.
+    bool DeferLine(float* lineY, float* left, float* right, float margin = DEFER_MARGIN) const;
     void Keep(engine::GameObject* anchor, const program::SerializableInstructionItemPtr& item, float width);
     // Makes kept blocks down to `cut` (all of them without one).
     void MakeKept(blocks::DeferredBlocks* kept, Cut* cut);
     void MakeNearView();
     bool _keepAgain = false;
     int _quietFrames = 0;
-    void KeepAgainWhenQuiet();
+    // `handsOn`: a finger or the mouse button is down, or text is being typed.
+    void KeepAgainWhenQuiet(bool handsOn);
     // The kept blocks of this workspace (not being destroyed).
     std::vector<engine::WeakRef<blocks::DeferredBlocks>> Kept() const;
     // The kept blocks near the view now; `lineY` the line down to which they are made.
